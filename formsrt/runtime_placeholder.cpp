@@ -1,0 +1,1 @@
+#include "formsrt/formsrt.h"
