@@ -1,1 +1,0 @@
-#include "formsrt/formsrt.h"
