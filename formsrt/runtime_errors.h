@@ -3,7 +3,9 @@
 // An error is a structured exception with code kRuntimeErrorCode and two
 // parameters: the error number and the address of its message (zero-terminated
 // UTF-16, static). It passes through the procedure frames on the stack, whose
-// handler cleans each one up, to whoever called the procedure.
+// handler cleans each one up, to whoever called the procedure. The runtime's own
+// frames between the raise and that procedure are left without running their
+// destructors, so raise before anything that needs one is made.
 #pragma once
 
 #include "formsrt/formsrt.h"
