@@ -378,7 +378,6 @@ TEST(BannerPicture, BannerSizedPictureReadsPixelForPixel) {
 }
 
 TEST(BannerPicture, StoredBannerReadsPixelForPixel) {
-  if (!std::filesystem::exists(banner_path()))
-    GTEST_SKIP() << banner_path() << " is not there yet";
+  ASSERT_TRUE(std::filesystem::exists(banner_path())) << banner_path();
   expect_banner_pixels_from_bitmap(read_file(banner_path()));
 }
