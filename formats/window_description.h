@@ -3,12 +3,14 @@
 // values stay views into the source bytes; writing gives the stream back.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -81,8 +83,8 @@ struct PictureValue {
 };
 
 // Alternative order follows ValueKind.
-using PropertyValue = std::variant<std::string, std::uint8_t, std::uint16_t, ColourValue,
-                                   FourBytes, ClientRect, PositionRect, PictureValue>;
+using PropertyValue = std::variant<std::string, std::uint8_t, std::uint16_t, ColourValue, FourBytes,
+                                   ClientRect, PositionRect, PictureValue>;
 
 struct Property {
   std::uint8_t id;
@@ -109,8 +111,17 @@ struct WindowDescription {
   bool operator==(const WindowDescription &) const = default;
 };
 
-// Reads a whole stream; throws FormatError with the offset and rule broken.
-WindowDescription read_window_description(std::span<const std::uint8_t> stream);
+// Told of every field a reading consumes, in stream order.
+class FieldVisitor {
+public:
+  virtual ~FieldVisitor() = default;
+  virtual void field(std::size_t offset, std::size_t width, std::string_view what) = 0;
+};
+
+// Reads a whole stream; throws FormatError with the offset and rule broken. The
+// tree's picture values are views into `stream`, which must outlive them.
+WindowDescription read_window_description(std::span<const std::uint8_t> stream,
+                                          FieldVisitor *visitor = nullptr);
 
 // One record found from the sizes and markers alone, no property read.
 struct RecordListing {
@@ -120,6 +131,7 @@ struct RecordListing {
   std::string name;
   std::uint8_t class_byte;
 };
+// Checks the header, the sizes and the markers; throws FormatError like the reader.
 std::vector<RecordListing> list_records(std::span<const std::uint8_t> stream);
 
 // Writes the stream of a tree; properties must stand in rising id order and be of
