@@ -1,0 +1,73 @@
+// The binding of a form's events to its procedures: the form object with its
+// event sinks, and the delivery of each event through its source's event table.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "formsrt/image_range.h"
+#include "formsrt/project_records.h"
+
+namespace formsrt {
+
+class RuntimeObject;
+struct FormObject;
+struct EventOrder;
+
+// The control id that stands for the form itself.
+inline constexpr std::uint16_t kFormSourceId = 0xFFFF;
+
+class EventBinding {
+public:
+  // Validates the form's object record (event-source count and records, event
+  // counts equal to this runtime's event counts for each source's class, sink
+  // positions inside the form object's cell area and 4-aligned, event tables
+  // inside `image`) and builds the form object with its sinks. Throws
+  // ProjectError naming the rule.
+  EventBinding(const ObjectRecord &record, const ImageRange &image, RuntimeObject &form);
+  ~EventBinding();
+  EventBinding(const EventBinding &) = delete;
+  EventBinding &operator=(const EventBinding &) = delete;
+
+  // The form object's address, passed to procedures as the form reference.
+  void *form_reference();
+
+  // Delivers the events that a window message raises for the source with
+  // `control_id` (kFormSourceId: the form itself).
+  void deliver(std::uint16_t control_id, UINT msg, WPARAM wparam, LPARAM lparam);
+
+  // Raises one event by its index in the source's event order (Load and
+  // Initialize, which no window message raises).
+  void raise(std::uint16_t control_id, int event_index);
+
+private:
+  struct BoundSource {
+    const EventSourceRecord *record;
+    const EventOrder *order;
+    const void *const *slots;
+  };
+
+  const BoundSource *source_with_id(std::uint16_t control_id) const;
+  void raise(const BoundSource &source, int event_index);
+
+  std::unique_ptr<FormObject> form_object_;
+  std::vector<BoundSource> sources_;
+};
+
+// What the runtime reports for each event it raises: the slot it read and
+// whether the event took the default handling (an empty slot).
+struct DeliveryReport {
+  std::uint16_t control_id;
+  int event_index;
+  const void *slot;
+  bool default_handling;
+};
+
+// Installs the observer the runtime calls for each event raised; nullptr for none.
+void set_delivery_observer(std::function<void(const DeliveryReport &)> observer);
+
+} // namespace formsrt
