@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "formsrt/image_range.h"
@@ -17,6 +18,7 @@ namespace formsrt {
 class RuntimeObject;
 struct FormObject;
 struct EventOrder;
+struct SinkOwner;
 
 // The control id that stands for the form itself.
 inline constexpr std::uint16_t kFormSourceId = 0xFFFF;
@@ -37,21 +39,30 @@ public:
   void *form_reference();
 
   // Delivers the events that a window message raises for the source with
-  // `control_id` (kFormSourceId: the form itself).
+  // `control_id` (kFormSourceId: the form itself). Each event reads its slot:
+  // an empty slot leaves the event to the caller's default handling; otherwise
+  // the slot's entry is called with the source's sink reference as its only
+  // argument, since no event of this runtime carries further arguments.
   void deliver(std::uint16_t control_id, UINT msg, WPARAM wparam, LPARAM lparam);
 
   // Raises one event by its index in the source's event order (Load and
-  // Initialize, which no window message raises).
+  // Initialize, which no window message raises). An unknown source or an index
+  // outside the order raises nothing.
   void raise(std::uint16_t control_id, int event_index);
 
 private:
   struct BoundSource {
     const EventSourceRecord *record;
     const EventOrder *order;
+    const void *method_table; // what the source's sink cell holds
     const void *const *slots;
   };
 
+  friend std::optional<SinkOwner> owner_of_sink(const void *sink);
+
+  void bind_sources(const ObjectRecord &record, const ImageRange &image);
   const BoundSource *source_with_id(std::uint16_t control_id) const;
+  const BoundSource *source_at(const void *sink) const;
   void raise(const BoundSource &source, int event_index);
 
   std::unique_ptr<FormObject> form_object_;
