@@ -105,9 +105,10 @@ Guid read_guid(FieldCursor &r, const char *what) {
 }
 
 void read_header(FieldCursor &r, WindowDescription &description) {
+  const std::size_t signature_at = r.offset();
   const auto signature = r.take(kHeaderSignature.size(), "header signature");
   if (!std::equal(signature.begin(), signature.end(), kHeaderSignature.begin()))
-    r.fail(0, "header signature must be FF CC 31 00");
+    r.fail(signature_at, "header signature must be FF CC 31 00");
   const std::size_t header_byte_at = r.offset();
   const std::uint8_t header_byte = r.u8("header byte");
   if (header_byte != kHeaderByte)
