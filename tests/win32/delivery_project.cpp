@@ -1,0 +1,111 @@
+#include "tests/win32/delivery_project.h"
+
+#include "formsrt/exported_operations.h"
+#include "tests/win32/delivery_sink_positions.h"
+
+extern "C" std::int32_t __stdcall record_event_procedure(void *form_reference) {
+  tavimore::testing::event_procedure_calls().push_back(form_reference);
+  return 0;
+}
+
+namespace tavimore::testing {
+namespace {
+
+TestProject project;
+
+constexpr formsrt::Guid class_id(std::uint32_t data1) {
+  return {data1, 0x6699, 0x11CF, {0xB7, 0x0C, 0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93}};
+}
+
+struct SourceValues {
+  std::uint32_t sink_position;
+  formsrt::Guid class_id;
+  std::uint16_t control_id;
+  const char *name;
+};
+
+constexpr SourceValues kSourceValues[kSourceCount] = {
+    {TEST_FORM_SINK_POSITION, class_id(0x33AD4F3A), 0xFFFF, "Form"},
+    {TEST_LABEL_SINK_POSITION, class_id(0x33AD4EDA), 3, "Label1"},
+    {TEST_PICTURE_SINK_POSITION, class_id(0x33AD4ED2), 2, "Picture1"},
+};
+
+template <std::size_t SlotCount>
+void reset_table(formsrt::EventTable<SlotCount> &table, const formsrt::EventSourceRecord &source,
+                 const formsrt::ObjectRecord &record) {
+  table = {};
+  table.head.source = &source;
+  table.head.object_record = &record;
+  table.head.query_interface = reinterpret_cast<const void *>(&formsrt::sink_query_interface);
+  table.head.add_ref = reinterpret_cast<const void *>(&formsrt::sink_add_ref);
+  table.head.release = reinterpret_cast<const void *>(&formsrt::sink_release);
+}
+
+template <std::size_t SlotCount>
+formsrt::EventSourceRecord source_record(const SourceValues &values, const formsrt::Guid &class_id,
+                                         const formsrt::EventTable<SlotCount> &table) {
+  formsrt::EventSourceRecord source{};
+  source.leading_word = 0x40;
+  source.event_count = SlotCount;
+  source.sink_position = values.sink_position;
+  source.class_id = &class_id;
+  source.control_id = source.word_after_id = values.control_id;
+  source.event_table = &table;
+  source.name = values.name;
+  source.control_id_again = source.word_after_id_again = values.control_id;
+  return source;
+}
+
+} // namespace
+
+void TestProject::reset() {
+  for (std::size_t i = 0; i < kSourceCount; ++i)
+    class_ids[i] = kSourceValues[i].class_id;
+  sources[kFormSource] = source_record(kSourceValues[kFormSource], class_ids[0], form_events);
+  sources[kLabelSource] = source_record(kSourceValues[kLabelSource], class_ids[1], label_events);
+  sources[kPictureSource] =
+      source_record(kSourceValues[kPictureSource], class_ids[2], picture_events);
+  reset_table(form_events, sources[kFormSource], record);
+  reset_table(label_events, sources[kLabelSource], record);
+  reset_table(picture_events, sources[kPictureSource], record);
+  record = {};
+  record.event_source_count = kSourceCount;
+  record.event_sources = record.event_sources_again = sources;
+}
+
+formsrt::EventTableHead &TestProject::head(SourceIndex source) {
+  switch (source) {
+  case kFormSource:
+    return form_events.head;
+  case kLabelSource:
+    return label_events.head;
+  default:
+    return picture_events.head;
+  }
+}
+
+std::span<const void *> TestProject::slots(SourceIndex source) {
+  switch (source) {
+  case kFormSource:
+    return form_events.slots;
+  case kLabelSource:
+    return label_events.slots;
+  default:
+    return picture_events.slots;
+  }
+}
+
+TestProject &test_project() {
+  return project;
+}
+
+formsrt::ImageRange test_program_image() {
+  return formsrt::ImageRange::of_module_containing(&project);
+}
+
+std::vector<void *> &event_procedure_calls() {
+  static std::vector<void *> calls;
+  return calls;
+}
+
+} // namespace tavimore::testing
