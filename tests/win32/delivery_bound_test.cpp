@@ -79,13 +79,23 @@ struct BoundCase {
 const BoundCase kBoundCases[] = {
     {"form click", kForm, WM_LBUTTONUP, 0, Event::Click, {Event::MouseUp, Event::Click}},
     {"form mouse up", kForm, WM_LBUTTONUP, 0, Event::MouseUp, {Event::MouseUp, Event::Click}},
+    {"form activate", kForm, WM_ACTIVATE, WA_CLICKACTIVE, Event::Activate, {Event::Activate}},
     {"form deactivate", kForm, WM_ACTIVATE, WA_INACTIVE, Event::Deactivate, {Event::Deactivate}},
+    {"form paint", kForm, WM_PAINT, 0, Event::Paint, {Event::Paint}},
+    {"form minimised", kForm, WM_SIZE, SIZE_MINIMIZED, Event::Resize, {Event::Resize}},
     {"form query unload", kForm, WM_CLOSE, 0, Event::QueryUnload, {Event::QueryUnload}},
+    {"form unload", kForm, WM_DESTROY, 0, Event::Unload, {Event::Unload}},
     {"label double-click", kLabel, WM_LBUTTONDBLCLK, 0, Event::DblClick, {Event::DblClick}},
     {"label mouse move", kLabel, WM_MOUSEMOVE, 0, Event::MouseMove, {Event::MouseMove}},
+    {"label middle button", kLabel, WM_MBUTTONDOWN, 0, Event::MouseDown, {Event::MouseDown}},
+    {"label right button up", kLabel, WM_RBUTTONUP, 0, Event::MouseUp, {Event::MouseUp}},
+    {"picture key down", kPicture, WM_KEYDOWN, 'A', Event::KeyDown, {Event::KeyDown}},
     {"picture key press", kPicture, WM_CHAR, 'a', Event::KeyPress, {Event::KeyPress}},
+    {"picture key up", kPicture, WM_KEYUP, 'A', Event::KeyUp, {Event::KeyUp}},
     {"picture click", kPicture, WM_LBUTTONUP, 0, Event::Click, {Event::MouseUp, Event::Click}},
+    {"picture right button", kPicture, WM_RBUTTONDOWN, 0, Event::MouseDown, {Event::MouseDown}},
     {"picture got focus", kPicture, WM_SETFOCUS, 0, Event::GotFocus, {Event::GotFocus}},
+    {"picture lost focus", kPicture, WM_KILLFOCUS, 0, Event::LostFocus, {Event::LostFocus}},
 };
 
 TEST_F(TestProjectDelivery, BoundSlotCallsItsEntryWithTheFormReference) {
