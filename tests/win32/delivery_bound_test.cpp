@@ -15,11 +15,11 @@
 #include "formsrt/event_orders.h"
 #include "formsrt/project_error.h"
 #include "tests/win32/delivery_project.h"
+#include "tests/win32/delivery_reports.h"
 
 namespace tavimore::testing {
 namespace {
 
-using formsrt::DeliveryReport;
 using formsrt::Event;
 using formsrt::EventClass;
 
@@ -40,11 +40,7 @@ int index_of(const SourceOf &source, Event event) {
 
 class TestProjectDelivery : public ::testing::Test {
 protected:
-  void SetUp() override {
-    fresh_project();
-    formsrt::set_delivery_observer([this](const DeliveryReport &r) { reports.push_back(r); });
-  }
-  void TearDown() override { formsrt::set_delivery_observer(nullptr); }
+  void SetUp() override { fresh_project(); }
 
   void fresh_project() {
     test_project().reset();
@@ -64,7 +60,7 @@ protected:
   }
 
   InertForm form;
-  std::vector<DeliveryReport> reports;
+  DeliveryReports reports;
 };
 
 struct BoundCase {
@@ -109,12 +105,12 @@ TEST_F(TestProjectDelivery, BoundSlotCallsItsEntryWithTheFormReference) {
 
     ASSERT_EQ(event_procedure_calls().size(), 1u);
     EXPECT_EQ(event_procedure_calls()[0], events->form_reference());
-    ASSERT_EQ(reports.size(), c.raised.size());
+    ASSERT_EQ(reports.all().size(), c.raised.size());
     for (std::size_t i = 0; i < c.raised.size(); ++i) {
-      EXPECT_EQ(reports[i].control_id, c.source.control_id);
-      EXPECT_EQ(reports[i].event_index, index_of(c.source, c.raised[i]));
-      EXPECT_EQ(reports[i].slot, slot_address(c.source, c.raised[i]));
-      EXPECT_EQ(reports[i].default_handling, c.raised[i] != c.bound);
+      EXPECT_EQ(reports.all()[i].control_id, c.source.control_id);
+      EXPECT_EQ(reports.all()[i].event_index, index_of(c.source, c.raised[i]));
+      EXPECT_EQ(reports.all()[i].slot, slot_address(c.source, c.raised[i]));
+      EXPECT_EQ(reports.all()[i].default_handling, c.raised[i] != c.bound);
     }
   }
 }
@@ -126,10 +122,10 @@ TEST_F(TestProjectDelivery, EmptySlotsTakeTheDefaultHandlingAndCallNothing) {
     for (std::size_t k = 0; k < order.events.size(); ++k) {
       reports.clear();
       events->raise(source.control_id, static_cast<int>(k));
-      ASSERT_EQ(reports.size(), 1u);
-      EXPECT_EQ(reports[0].control_id, source.control_id);
-      EXPECT_EQ(reports[0].slot, &test_project().slots(source.index)[k]);
-      EXPECT_TRUE(reports[0].default_handling);
+      ASSERT_EQ(reports.all().size(), 1u);
+      EXPECT_EQ(reports.all()[0].control_id, source.control_id);
+      EXPECT_EQ(reports.all()[0].slot, &test_project().slots(source.index)[k]);
+      EXPECT_TRUE(reports.all()[0].default_handling);
     }
   }
   EXPECT_TRUE(event_procedure_calls().empty());
@@ -153,7 +149,7 @@ TEST_F(TestProjectDelivery, UnknownSourcesIndicesAndMessagesRaiseNothing) {
   events->raise(kForm.control_id, -1);
   events->raise(kForm.control_id, form_events);
   events->raise(7, 0);
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(reports.all().empty());
   EXPECT_TRUE(event_procedure_calls().empty());
 }
 
