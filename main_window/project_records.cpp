@@ -230,6 +230,8 @@ constinit const ObjectEntries object_entries = {
 
 constinit const FormBookkeeping *const bookkeeping_list[1] = {&form1_bookkeeping};
 
+// Besides their references, both bookkeeping records hold only zero and
+// all-ones words; the list's length is the object table's business.
 constinit const ProjectBookkeeping project_bookkeeping = {
     .zero1 = 0,
     .object_table = &object_table,

@@ -28,7 +28,8 @@ HMODULE module_holding(const void *address) {
 }
 
 template <typename F> F runtime_function(const char *name) {
-  return reinterpret_cast<F>(GetProcAddress(GetModuleHandleW(L"formsrt.dll"), name));
+  return reinterpret_cast<F>(
+      reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"formsrt.dll"), name)));
 }
 
 // Where Form1_ShowModal and its parts lie in the loaded program.

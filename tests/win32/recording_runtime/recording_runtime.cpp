@@ -86,7 +86,7 @@ FORMSRT_API void __cdecl LateMemCall(void *object, const char16_t *name, std::in
   if (call == nullptr)
     return;
   call->object = object;
-  for (std::size_t i = 0; i < kMaxNameLength && name[i] != 0; ++i)
+  for (std::size_t i = 0; name != nullptr && i < kMaxNameLength && name[i] != 0; ++i)
     call->name[i] = name[i];
   call->count = count;
   std::va_list list;
