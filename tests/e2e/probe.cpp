@@ -168,13 +168,6 @@ HWND focus_of(HWND window) {
   return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
-int screen_dpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
-
 ClientPixels capture_client(HWND window) {
   bring_to_front(window);
   finish_painting(window);

@@ -58,7 +58,6 @@ RECT rect_in_parent(HWND child);
 RECT client_rect_in_parent(HWND child);
 // The keyboard focus of the thread that owns `window`.
 HWND focus_of(HWND window);
-int screen_dpi();
 
 // A copy of a window's client area, one COLORREF a pixel.
 class ClientPixels {
