@@ -112,7 +112,7 @@ std::unique_ptr<Form> Form::load(const tavimore::formats::WindowDescription &des
   return form;
 }
 
-Form::Form(const Record &record, ScreenResolution resolution) {
+Form::Form(const Record &record, ScreenResolution resolution) : stored_(record) {
   const std::string *caption = stored_value<std::string>(record, property::Caption);
   const std::optional<SIZE> client = stored_client_size(record, resolution);
   const SIZE outer = client ? outer_size(*client) : SIZE{CW_USEDEFAULT, CW_USEDEFAULT};

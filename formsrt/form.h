@@ -39,6 +39,9 @@ public:
   bool loaded() const { return window_ != nullptr; }
 
   HWND window() const { return window_; }
+  // The form record's stored properties, held with the form while it is loaded;
+  // properties 0x19, 0x23 and 0x24 among them set nothing that the window shows.
+  const tavimore::formats::Record &stored_record() const { return stored_; }
   const std::vector<std::unique_ptr<PictureBox>> &picture_boxes() const { return picture_boxes_; }
   const std::vector<std::unique_ptr<Label>> &labels() const { return labels_; }
 
@@ -68,6 +71,7 @@ private:
   void focus_control();
   void move_focus(bool backwards);
 
+  tavimore::formats::Record stored_;
   HWND window_ = nullptr;
   HWND last_focus_ = nullptr;
   std::vector<std::unique_ptr<PictureBox>> picture_boxes_;

@@ -103,6 +103,21 @@ TEST_F(ProgramFormTest, LoadGivesAHiddenSizableWindowTitledWithTheCaption) {
   EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
 }
 
+TEST_F(ProgramFormTest, LoadHoldsTheFormsStoredPropertiesWithTheForm) {
+  namespace fp = tavimore::formats::form_property;
+  const tavimore::formats::Record &stored = form_->stored_record();
+  const auto four_bytes = [&](std::uint8_t id) {
+    const auto *property = stored.find(id);
+    return property != nullptr ? std::get<tavimore::formats::FourBytes>(property->value).bytes
+                               : std::array<std::uint8_t, 4>{};
+  };
+  EXPECT_EQ(four_bytes(fp::Prop19), values::form1::kProperty19);
+  EXPECT_EQ(four_bytes(fp::Prop23), values::form1::kProperty23);
+  const auto *text = stored.find(fp::Prop24);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::get<std::string>(text->value), values::form1::kProperty24);
+}
+
 TEST_F(ProgramFormTest, ClientAreaHasTheStoredSizeAtTheScreenResolution) {
   RECT client;
   GetClientRect(form_->window(), &client);
