@@ -15,13 +15,13 @@ if [ -n "${DISPLAY:-}" ]; then
   exec wine "$exe"
 fi
 
-# With no window manager, Wine draws the frame and caption bar itself.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 state=$build/wine/run-xvfb
 "$root/tests/wine/xvfb.sh" start "$state" >/dev/null
 DISPLAY=$(cat "$state/display")
 export DISPLAY
 trap '"$root/tests/wine/xvfb.sh" stop "$state"' EXIT
+# With no window manager, Wine draws the frame and caption bar itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wine "$exe" &
 app=$!
 sleep "${TAVIMORE_SCREENSHOT_DELAY:-4}"
