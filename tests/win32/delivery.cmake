@@ -5,3 +5,4 @@ tavimore_win32_test(delivery_test
           program_event_tables.cpp records_loaded_program.cpp
           delivery_project.cpp delivery_entries.S
   LIBS formsrt_core)
+set_tests_properties(delivery_test PROPERTIES RESOURCE_LOCK display) # shows windows on the one X display

@@ -9,3 +9,4 @@ tavimore_win32_test(forms_test
     records_loaded_program.cpp
     guarded_call.S
   LIBS formsrt_core)
+set_tests_properties(forms_test PROPERTIES RESOURCE_LOCK display) # shows windows on the one X display
