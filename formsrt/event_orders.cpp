@@ -1,5 +1,7 @@
 #include "formsrt/event_orders.h"
 
+#include "formsrt/runtime_classes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -16,14 +18,14 @@ constexpr std::array kFormEvents = {
     HelpRequest, DragStart,  DragOver,   DragDrop,   DragEnd,   ColoursChanged, DisplayChanged,
     QueryUnload, Unload,     Terminate,
 };
-static_assert(kFormEvents.size() == 31);
+static_assert(kFormEvents.size() == kFormEventCount);
 
 constexpr std::array kLabelEvents = {
     Click,      MouseDown, MouseUp,   MouseMove,   DblClick,    MouseEnter,
     MouseLeave, Change,    AccessKey, ContextMenu, HelpRequest, DragStart,
     DragOver,   DragDrop,  DragEnd,   Resize,      Move,        ColoursChanged,
 };
-static_assert(kLabelEvents.size() == 18);
+static_assert(kLabelEvents.size() == kLabelEventCount);
 
 constexpr std::array kPictureBoxEvents = {
     Paint,      Click,      DblClick, MouseDown, MouseUp,        MouseMove,   MouseWheel,
@@ -31,22 +33,12 @@ constexpr std::array kPictureBoxEvents = {
     Validate,   Resize,     Move,     Change,    Scroll,         ContextMenu, HelpRequest,
     DragStart,  DragOver,   DragDrop, DragEnd,   ColoursChanged,
 };
-static_assert(kPictureBoxEvents.size() == 26);
-
-constexpr std::array<std::uint8_t, 8> kClassIdTail = {0xB7, 0x0C, 0x00, 0xAA,
-                                                      0x00, 0x60, 0xD3, 0x93};
-
-constexpr Guid class_id(std::uint32_t data1) {
-  Guid id{data1, 0x6699, 0x11CF, {}};
-  for (std::size_t i = 0; i < kClassIdTail.size(); ++i)
-    id.data4[i] = kClassIdTail[i];
-  return id;
-}
+static_assert(kPictureBoxEvents.size() == kPictureBoxEventCount);
 
 const std::array<EventOrder, 3> kEventOrders = {{
-    {EventClass::Form, class_id(0x33AD4F3A), kFormEvents},
-    {EventClass::Label, class_id(0x33AD4EDA), kLabelEvents},
-    {EventClass::PictureBox, class_id(0x33AD4ED2), kPictureBoxEvents},
+    {EventClass::Form, kFormClassId, kFormEvents},
+    {EventClass::Label, kLabelClassId, kLabelEvents},
+    {EventClass::PictureBox, kPictureBoxClassId, kPictureBoxEvents},
 }};
 
 // What each window message raises. WM_ACTIVATE is told apart by its wparam.
@@ -78,10 +70,6 @@ constexpr std::array<MessageEvents, 17> kMessageEvents = {{
 
 constexpr std::array kActivated = {Activate};
 constexpr std::array kDeactivated = {Deactivate};
-
-bool same_guid(const Guid &a, const Guid &b) {
-  return std::memcmp(&a, &b, sizeof(Guid)) == 0;
-}
 
 } // namespace
 

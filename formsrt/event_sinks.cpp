@@ -8,16 +8,10 @@
 
 #include "formsrt/exported_operations.h"
 #include "formsrt/form_object.h"
+#include "formsrt/runtime_classes.h"
 
 namespace formsrt {
 namespace {
-
-// The standard unknown interface, {00000000-0000-0000-C000-000000000046}.
-constexpr Guid kUnknownInterfaceId = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
-bool same_guid(const Guid &a, const Guid &b) {
-  return std::memcmp(&a, &b, sizeof(Guid)) == 0;
-}
 
 bool answers_for(const EventSourceRecord &source, const Guid &interface_id) {
   return same_guid(interface_id, kUnknownInterfaceId) || same_guid(interface_id, *source.class_id);

@@ -6,19 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "formsrt/runtime_classes.h"
+
 namespace formsrt {
 namespace {
-
-// The standard unknown interface, {00000000-0000-0000-C000-000000000046}.
-constexpr Guid kUnknownInterfaceId = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 std::vector<const RuntimeObject *> &live_objects() {
   static std::vector<const RuntimeObject *> objects;
   return objects;
-}
-
-bool same_guid(const Guid &a, const Guid &b) {
-  return std::memcmp(&a, &b, sizeof(Guid)) == 0;
 }
 
 } // namespace

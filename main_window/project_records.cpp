@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "formsrt/project_records.h"
+#include "formsrt/runtime_classes.h"
 #include "main_window/form1_values.h"
 #include "main_window/program_symbols.h"
 #include "main_window/project_identity.h"
@@ -19,19 +20,6 @@ constexpr std::uint32_t kLocaleEnglishUs = 0x409;
 constexpr std::uint16_t kNoSource = 0xFFFF;
 constexpr std::uint16_t kProcedureCount = 2;
 
-// Class identifiers of the runtime's built-in classes.
-constexpr Guid kFormClassId = {
-    0x33AD4F3A, 0x6699, 0x11CF, {0xB7, 0x0C, 0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93}};
-constexpr Guid kLabelClassId = {
-    0x33AD4EDA, 0x6699, 0x11CF, {0xB7, 0x0C, 0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93}};
-constexpr Guid kPictureBoxClassId = {
-    0x33AD4ED2, 0x6699, 0x11CF, {0xB7, 0x0C, 0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93}};
-
-// Slots of the event tables, one per event of the source's class.
-constexpr std::size_t kFormEventCount = 31;
-constexpr std::size_t kLabelEventCount = 18;
-constexpr std::size_t kPictureBoxEventCount = 26;
-
 // Sink positions in the form object rise by 4 from here, in record order.
 constexpr std::uint32_t kFirstSinkPosition = 0x34;
 
@@ -41,16 +29,6 @@ constexpr std::size_t kDataOffset = 8;
 constexpr std::size_t kObjectTableData1 = 0x1C;
 constexpr std::size_t kObjectTableData2 = 0x2C;
 constexpr std::size_t kEventSourceData = 0x40; // then 4 bytes per source
-
-constexpr Guid guid_of(const project::GuidBytes &b) {
-  Guid id{};
-  id.data1 = b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-  id.data2 = static_cast<std::uint16_t>(b[4] | b[5] << 8);
-  id.data3 = static_cast<std::uint16_t>(b[6] | b[7] << 8);
-  for (std::size_t i = 0; i < 8; ++i)
-    id.data4[i] = b[8 + i];
-  return id;
-}
 
 constexpr std::size_t text_length(const char *text) {
   std::size_t length = 0;
@@ -149,7 +127,7 @@ static_assert(make_project_descriptor().project_name_offset + sizeof(project::kP
 
 constinit const TableOfFormsEntry table_of_forms[1] = {{
     .entry_size = sizeof(TableOfFormsEntry),
-    .form_id = guid_of(project::kForm1Id),
+    .form_id = guid_from_bytes(project::kForm1Id),
     .zero1 = {},
     .form_flags = 400,
     .zero2 = 0,
@@ -194,7 +172,7 @@ constinit const ObjectTable object_table = {
     .all_ones = kAllOnes,
     .zero2 = 0,
     .data_1c = &data_area[kObjectTableData1],
-    .project_id = guid_of(project::kProjectId),
+    .project_id = guid_from_bytes(project::kProjectId),
     .table_version = 10,
     .object_count = 1,
     .reserved_count = 2,
@@ -258,7 +236,7 @@ constexpr RegistrationRecord make_registration() {
       .project_name_offset = offsetof(RegistrationRecord, project_name),
       .second_name_offset = offsetof(RegistrationRecord, second_name),
       .description_offset = 0,
-      .project_id = guid_of(project::kRegistrationId),
+      .project_id = guid_from_bytes(project::kRegistrationId),
       .zero1 = 0,
       .zero2 = 0,
       .registration_version = 1,
