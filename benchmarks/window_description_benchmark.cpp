@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "formats/file_bytes.h"
 #include "formats/picture_stream.h"
 #include "formats/window_description.h"
 
@@ -18,14 +19,9 @@ namespace {
 using namespace tavimore::formats;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_file(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 const Bytes &form1_stream() {
   static const Bytes stream =
-      read_file(std::filesystem::path(TAVIMORE_GENERATED_DIR) / "form1_description.bin");
+      read_file_bytes(std::filesystem::path(TAVIMORE_GENERATED_DIR) / "form1_description.bin");
   return stream;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/byte_reader.h"
+#include "formats/file_bytes.h"
 #include "formats/picture_stream.h"
 #include "formats/window_description.h"
 #include "main_window/form1_values.h"
@@ -50,13 +51,6 @@ constexpr ExpectedField kBannerHeader[] = {
     {46, 4, 0, "biClrUsed"},
     {50, 4, 0, "biClrImportant"},
 };
-
-Bytes read_file(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::runtime_error(path.string() + ": cannot be opened");
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 std::int64_t field_value(std::span<const std::uint8_t> bmp, const ExpectedField &field) {
   fmt::ByteReader r(bmp.subspan(field.offset), field.offset);
@@ -167,7 +161,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   try {
-    const Bytes bmp = read_file(argv[1]);
+    const Bytes bmp = fmt::read_file_bytes(argv[1]);
     check_banner(bmp, argv[1]);
     const Bytes picture_stream = fmt::write_picture_stream(bmp);
     write_file(argv[2], form1_stream(picture_stream));

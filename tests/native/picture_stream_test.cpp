@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_bytes.h"
 #include "formats/picture_stream.h"
 
 using namespace tavimore::formats;
@@ -316,11 +317,6 @@ std::filesystem::path banner_path() {
   return std::filesystem::path(TAVIMORE_SOURCE_DIR) / "resources" / "banner.bmp";
 }
 
-Bytes read_file(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 // A bitmap of the banner's format and size, every triple different from its
 // neighbours, 0 in each pad byte and in the 2 bytes after the last row.
 Bytes banner_sized_bitmap() {
@@ -379,5 +375,5 @@ TEST(BannerPicture, BannerSizedPictureReadsPixelForPixel) {
 
 TEST(BannerPicture, StoredBannerReadsPixelForPixel) {
   ASSERT_TRUE(std::filesystem::exists(banner_path())) << banner_path();
-  expect_banner_pixels_from_bitmap(read_file(banner_path()));
+  expect_banner_pixels_from_bitmap(read_file_bytes(banner_path()));
 }

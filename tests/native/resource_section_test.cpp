@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_bytes.h"
 #include "formats/icon_images.h"
 #include "formats/resource_section.h"
 #include "formats/version_record.h"
@@ -19,13 +20,6 @@ namespace {
 
 using namespace tavimore::formats;
 using namespace tavimore::test;
-
-std::vector<std::uint8_t> read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint16_t u16_at(Bytes bytes, std::size_t at) {
   return reader_at(bytes, at, "test field").u16("test field");
@@ -578,7 +572,7 @@ void expect_executable_resources(Bytes section, std::uint32_t section_rva) {
 }
 
 CoffObject generated_object() {
-  return read_coff_object(read_file(TAVIMORE_GENERATED_DIR "/resources.o"));
+  return read_coff_object(read_file_bytes(TAVIMORE_GENERATED_DIR "/resources.o"));
 }
 
 // The section as the linker leaves it at `rva`: each relocated field plus the address.
@@ -606,7 +600,7 @@ TEST(GeneratedResourceObject, HoldsTheExecutableResourcesWithRelocatedDataAddres
 
 TEST(TavimoreExe, ResourceSectionIsTheGeneratedOneAsLinked) {
   const PeResourceSection linked =
-      read_pe_resource_section(read_file(TAVIMORE_CROSS_BINARY_DIR "/bin/Tavimore.exe"));
+      read_pe_resource_section(read_file_bytes(TAVIMORE_CROSS_BINARY_DIR "/bin/Tavimore.exe"));
   const CoffObject object = generated_object();
   ASSERT_EQ(object.sections.size(), 1u);
   EXPECT_EQ(linked.section_name, ".rsrc");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_bytes.h"
 #include "formats/picture_stream.h"
 #include "formats/window_description.h"
 #include "main_window/form1_values.h"
@@ -22,14 +23,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes read_file(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 const Bytes &form1_stream() {
   static const Bytes stream =
-      read_file(std::filesystem::path(TAVIMORE_GENERATED_DIR) / "form1_description.bin");
+      read_file_bytes(std::filesystem::path(TAVIMORE_GENERATED_DIR) / "form1_description.bin");
   return stream;
 }
 
@@ -159,7 +155,7 @@ TEST(Form1Stream, SizesMarkersAndClassBytesStandWhereTheLayoutPutsThem) {
 
 TEST(Form1Stream, PictureValueIsTheStreamHeaderAndTheWholeBanner) {
   const Bytes &s = form1_stream();
-  const Bytes bmp = read_file(banner_path());
+  const Bytes bmp = read_file_bytes(banner_path());
   ASSERT_EQ(bmp.size(), 1'552'152u);
   EXPECT_EQ(slice(s, form1_at::picture_stream, 8),
             (Bytes{0x6C, 0x74, 0x00, 0x00, 0x18, 0xAF, 0x17, 0x00}));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_bytes.h"
 #include "formsrt/project_records.h"
 #include "main_window/project_identity.h"
 #include "tests/win32/records_loaded_program.h"
@@ -78,11 +79,6 @@ HMODULE runtime_module() {
 
 const void *runtime_operation(const char *name) {
   return reinterpret_cast<const void *>(GetProcAddress(runtime_module(), name));
-}
-
-std::vector<std::uint8_t> file_bytes(const wchar_t *path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 bool in_executable_section(const LoadedProgram &program, const void *address) {
@@ -198,7 +194,7 @@ TEST_F(ProgramRecordsTest, TableOfFormsLeadsToTheWindowDescription) {
   EXPECT_TRUE(std::equal(description.begin() + kFormIdOffsetInDescription,
                          description.begin() + kFormIdOffsetInDescription + 16,
                          entry.bytes(0x04, 16).begin()));
-  const auto written = file_bytes(TAVIMORE_FORM1_DESCRIPTION_FILE);
+  const auto written = tavimore::formats::read_file_bytes(TAVIMORE_FORM1_DESCRIPTION_FILE);
   ASSERT_EQ(written.size(), kDescriptionLength);
   EXPECT_TRUE(std::equal(description.begin(), description.end(), written.begin()));
 }
