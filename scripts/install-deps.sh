@@ -6,7 +6,7 @@ packages=(
   cmake make g++ googletest libbenchmark-dev clang-format
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 fonts-wine
-  xvfb x11-utils imagemagick
+  xvfb imagemagick
 )
 
 sudo_if_needed() {

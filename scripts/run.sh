@@ -6,14 +6,22 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 
-export WINEPREFIX=${WINEPREFIX:-$build/wine/prefix-run} WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
-[ -d "$WINEPREFIX" ] || (unset DISPLAY; wineboot -i >/dev/null 2>&1; wineserver -w)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
 exe=$build/i686/bin/Tavimore.exe
 
+make_prefix() {
+  [ -d "$WINEPREFIX" ] || (unset DISPLAY; wineboot -i >/dev/null 2>&1; wineserver -w)
+}
+
 if [ -n "${DISPLAY:-}" ]; then
+  export WINEPREFIX=${WINEPREFIX:-$build/wine/prefix-run}
+  make_prefix
   exec wine "$exe"
 fi
+
+# A prefix of its own for the headless run, where Wine draws the window frame.
+export WINEPREFIX=$build/wine/prefix-run-xvfb
+make_prefix
 
 state=$build/wine/run-xvfb
 "$root/tests/wine/xvfb.sh" start "$state" >/dev/null

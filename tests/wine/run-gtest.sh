@@ -12,7 +12,7 @@ if [ "$status" -ne 0 ]; then
   echo "run-gtest: exit code $status" >&2
   exit 1
 fi
-if ! grep -Eq '^\[  PASSED  \] [0-9]+ tests?' "$out" || grep -q '^\[  FAILED  \]' "$out"; then
+if ! grep -Eq '^\[  PASSED  \] [1-9][0-9]* tests?' "$out" || grep -q '^\[  FAILED  \]' "$out"; then
   echo "run-gtest: no passing GoogleTest summary" >&2
   exit 1
 fi

@@ -4,11 +4,21 @@
 set -euo pipefail
 cmd=$1 state=$2
 mkdir -p "$state"
+# Stops the X server this state directory started, if it still runs; a process that
+# has since taken its id is left alone.
+stop_server() {
+  [ -f "$state/xvfb.pid" ] || return 0
+  local pid
+  pid=$(cat "$state/xvfb.pid")
+  if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]; then
+    kill "$pid" 2>/dev/null || true
+  fi
+  rm -f "$state/xvfb.pid"
+}
+
 case "$cmd" in
   start)
-    if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; then
-      kill "$(cat "$state/xvfb.pid")" || true
-    fi
+    stop_server
     rm -f "$state/display"
     exec 3>"$state/display.tmp"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -26,10 +36,7 @@ case "$cmd" in
     for p in "$state"/prefix*; do
       [ -d "$p" ] && WINEPREFIX=$p timeout 30 wineserver -k 2>/dev/null || true
     done
-    if [ -f "$state/xvfb.pid" ]; then
-      kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
-      rm -f "$state/xvfb.pid"
-    fi
+    stop_server
     ;;
   *) echo "usage: xvfb.sh start|stop STATEDIR" >&2; exit 2 ;;
 esac
