@@ -264,7 +264,8 @@ void Form::paint() {
   EndPaint(window_, &paint_info);
 }
 
-// At WM_NCDESTROY the child windows are gone already.
+// At WM_NCDESTROY the child windows are gone already. The window may have been closed
+// by a sent message, so the loop that waits while the form is loaded is woken.
 void Form::release() {
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   events_.reset();
@@ -272,6 +273,7 @@ void Form::release() {
   labels_.clear();
   last_focus_ = nullptr;
   window_ = nullptr;
+  wake_message_loop();
 }
 
 // The controls that can take the focus, in tab order; labels never do.

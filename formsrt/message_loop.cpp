@@ -24,4 +24,8 @@ bool run_message_loop(const std::function<bool()> &keep_running) {
   return true;
 }
 
+void wake_message_loop() {
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
 } // namespace formsrt

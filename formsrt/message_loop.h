@@ -10,4 +10,8 @@ namespace formsrt {
 // is posted again so that an enclosing loop ends too.
 bool run_message_loop(const std::function<bool()> &keep_running);
 
+// Makes a loop of this thread that waits for a message check `keep_running` again:
+// for a change made while a sent message was handled, which no posted message follows.
+void wake_message_loop();
+
 } // namespace formsrt

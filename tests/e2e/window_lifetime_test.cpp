@@ -72,6 +72,16 @@ void alt_f4(HWND form) {
   UserInput input(form);
   input.press_key(VK_F4, VK_MENU);
 }
+// Sent from this process: the window's thread handles them while it waits for a message,
+// and no posted message follows.
+void sent_close_message(HWND form) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(form, WM_CLOSE, 0, 0, SMTO_NORMAL, kWaitLimitMs, &result);
+}
+void sent_close_command(HWND form) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(form, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, kWaitLimitMs, &result);
+}
 
 class WindowClosing : public ::testing::TestWithParam<Closing> {};
 
@@ -89,7 +99,9 @@ TEST_P(WindowClosing, EndsTheProcessWithExitCodeZeroAndNoWindowLeft) {
 INSTANTIATE_TEST_SUITE_P(Ways, WindowClosing,
                          ::testing::Values(Closing{"CloseButton", close_button},
                                            Closing{"CloseMessage", close_message},
-                                           Closing{"AltF4", alt_f4}),
+                                           Closing{"AltF4", alt_f4},
+                                           Closing{"SentCloseMessage", sent_close_message},
+                                           Closing{"SentCloseCommand", sent_close_command}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
