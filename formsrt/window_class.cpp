@@ -16,6 +16,7 @@ HINSTANCE runtime_module() {
 WindowClass::WindowClass(const wchar_t *name, WNDPROC procedure, int background) : name_(name) {
   WNDCLASSEXW description{};
   description.cbSize = sizeof description;
+  description.style = CS_DBLCLKS; // the form and the picture box raise DblClick
   description.lpfnWndProc = procedure;
   description.hInstance = runtime_module();
   description.hCursor = LoadCursorW(nullptr, IDC_ARROW);

@@ -12,6 +12,7 @@ HINSTANCE runtime_module();
 class WindowClass {
 public:
   // `background` is a system colour index; the class erases with its current colour.
+  // Its windows get double-clicks.
   WindowClass(const wchar_t *name, WNDPROC procedure, int background);
   ~WindowClass();
   WindowClass(const WindowClass &) = delete;

@@ -8,10 +8,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/twips.h"
 #include "formsrt/event_binding.h"
+#include "formsrt/event_orders.h"
 #include "formsrt/form.h"
 #include "formsrt/project_loader.h"
 #include "formsrt/runtime_errors.h"
@@ -298,6 +300,64 @@ TEST_F(ProgramFormTest, MouseMessagesRaiseEventsOfTheSourceUnderThePointer) {
       SendMessageW(c.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.point.x, c.point.y));
     });
     EXPECT_EQ(sources, std::set<std::uint16_t>{c.source});
+  }
+}
+
+// A user's double-click: the left button pressed and released twice at a client point of
+// `window`, then the messages that the input gives handled.
+void double_click(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  SetCursorPos(point.x, point.y);
+  INPUT clicks[4] = {};
+  for (std::size_t i = 0; i < std::size(clicks); ++i) {
+    clicks[i].type = INPUT_MOUSE;
+    clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  }
+  SendInput(std::size(clicks), clicks, sizeof clicks[0]);
+  drain_messages();
+}
+
+TEST_F(ProgramFormTest, DoubleClickRaisesDblClickOfTheSourceUnderThePointer) {
+  using formsrt::EventClass;
+  form_->show();
+  const RECT label = form_->labels().front()->rect();
+  RECT picture;
+  GetClientRect(picture_window(), &picture);
+  struct Case {
+    const char *name;
+    HWND window;
+    POINT point;
+    std::uint16_t source;
+    EventClass event_class;
+  };
+  const Case cases[] = {
+      {"on the label",
+       form_->window(),
+       {label.left + 1, label.top + 1},
+       values::label1::kControlId,
+       EventClass::Label},
+      {"right of the label",
+       form_->window(),
+       {label.right + 1, label.top + 1},
+       formsrt::kFormSourceId,
+       EventClass::Form},
+      {"on the picture box",
+       picture_window(),
+       {picture.right / 2, picture.bottom / 2},
+       values::picture1::kControlId,
+       EventClass::PictureBox},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::set<std::pair<std::uint16_t, int>> raised;
+    formsrt::set_delivery_observer([&raised](const formsrt::DeliveryReport &report) {
+      raised.insert({report.control_id, report.event_index});
+    });
+    double_click(c.window, c.point);
+    formsrt::set_delivery_observer(nullptr);
+    const int dbl_click =
+        formsrt::event_index(formsrt::event_order(c.event_class), formsrt::Event::DblClick);
+    EXPECT_TRUE(raised.contains({c.source, dbl_click}));
   }
 }
 
