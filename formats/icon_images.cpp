@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "formats/bitmap_rows.h"
 #include "formats/byte_writer.h"
 #include "formats/format_error.h"
 
@@ -11,7 +12,6 @@ namespace tavimore::formats {
 namespace {
 
 constexpr char kTransparentPixel = '.';
-constexpr std::size_t kRowAlignment = 4; // bytes: rows padded to 32 bits
 constexpr int kLargestIconSide = 255;
 
 int hex_digit_value(char c) {
@@ -49,16 +49,10 @@ std::uint16_t bits_per_pixel_for(std::size_t colours) {
                               std::to_string(colours));
 }
 
-std::size_t row_bytes(int width, int bits_per_pixel) {
-  const std::size_t bits = static_cast<std::size_t>(width) * bits_per_pixel;
-  const std::size_t bytes = (bits + 7) / 8;
-  return (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-}
-
 // Rows bottom-up, `bits` per pixel packed from the high bit, each row padded.
 template <typename PixelValue>
 void put_packed_rows(ByteWriter &out, const IconArt &art, int bits, PixelValue value_at) {
-  const std::size_t padded = row_bytes(art.width, bits);
+  const auto padded = static_cast<std::size_t>(padded_row_bytes(art.width, bits));
   for (int y = art.height - 1; y >= 0; --y) {
     const std::size_t row_start = out.size();
     unsigned acc = 0;
@@ -139,8 +133,9 @@ IconArt read_icon_art(std::string_view text, std::size_t palette_size) {
 IconImage write_icon_image(const IconArt &art, std::span<const PaletteColour> palette) {
   IconImage image{art.width, art.height, palette.size(), bits_per_pixel_for(palette.size()), {}};
   check_art(art, palette.size());
-  const std::size_t colour_bytes = row_bytes(art.width, image.bits_per_pixel) * art.height;
-  const std::size_t mask_bytes = row_bytes(art.width, 1) * art.height;
+  const auto colour_bytes =
+      static_cast<std::size_t>(padded_row_bytes(art.width, image.bits_per_pixel) * art.height);
+  const auto mask_bytes = static_cast<std::size_t>(padded_row_bytes(art.width, 1) * art.height);
 
   ByteWriter out;
   put_bitmap_info_header(out, image, colour_bytes + mask_bytes);

@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "formats/bitmap_rows.h"
 #include "formats/byte_reader.h"
+#include "formats/byte_writer.h"
 
 namespace tavimore::formats {
 namespace {
@@ -15,8 +17,7 @@ constexpr std::uint32_t kBitmapHeadersSize = 14 + kInfoHeaderSize;
 constexpr std::uint16_t kPlanes = 1;
 constexpr std::uint16_t kBitsPerPixel = 24;
 constexpr std::uint32_t kUncompressed = 0;
-constexpr std::uint64_t kBytesPerPixel = 3;
-constexpr std::uint64_t kRowAlignment = 4;
+constexpr std::size_t kBytesPerPixel = kBitsPerPixel / 8;
 
 // A number read from the stream together with the offset it was read at.
 template <typename T> struct Field {
@@ -78,11 +79,6 @@ void read_file_header(ByteReader &r, std::uint32_t stream_size, BitmapLayout &la
   layout.bitmap_size = size.value;
 }
 
-std::uint64_t row_length_of(int width) {
-  const std::uint64_t colour_bytes = static_cast<std::uint64_t>(width) * kBytesPerPixel;
-  return (colour_bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-}
-
 void read_info_header(ByteReader &r, BitmapLayout &layout) {
   const auto header_size = read_u32(r, "biSize");
   require(r, header_size.value == kInfoHeaderSize, header_size,
@@ -102,7 +98,7 @@ void read_info_header(ByteReader &r, BitmapLayout &layout) {
 
   layout.width = width.value;
   layout.height = height.value;
-  layout.row_length = row_length_of(width.value);
+  layout.row_length = padded_row_bytes(static_cast<std::uint64_t>(width.value), kBitsPerPixel);
   // At most (2^31 * 3 + 3) * 2^31: well within 64 bits.
   layout.pixel_data_size = layout.row_length * static_cast<std::uint64_t>(height.value);
 
@@ -163,16 +159,12 @@ Picture read_picture_stream(std::span<const std::uint8_t> stream, std::size_t ba
 std::vector<std::uint8_t> write_picture_stream(std::span<const std::uint8_t> bmp_file) {
   if (bmp_file.size() > std::numeric_limits<std::uint32_t>::max() - kPictureStreamHeaderSize)
     throw std::length_error("bitmap too large for a picture stream");
-  std::vector<std::uint8_t> stream;
+  ByteWriter stream;
   stream.reserve(kPictureStreamHeaderSize + bmp_file.size());
-  const auto put_u32 = [&stream](std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8)
-      stream.push_back(static_cast<std::uint8_t>(v >> shift));
-  };
-  put_u32(kPictureStreamMagic);
-  put_u32(static_cast<std::uint32_t>(bmp_file.size()));
-  stream.insert(stream.end(), bmp_file.begin(), bmp_file.end());
-  return stream;
+  stream.u32(kPictureStreamMagic);
+  stream.u32(static_cast<std::uint32_t>(bmp_file.size()));
+  stream.append(bmp_file);
+  return stream.take();
 }
 
 } // namespace tavimore::formats

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/byte_reader.h"
+#include "formats/byte_writer.h"
 
 namespace tavimore::formats {
 
@@ -24,10 +25,6 @@ std::string hex(unsigned value) {
   out += digits[value >> 4 & 0xF];
   out += digits[value & 0xF];
   return out;
-}
-
-std::string number(std::size_t value) {
-  return std::to_string(value);
 }
 
 // A bounds-checked cursor that tells the visitor of every field it consumes. A
@@ -76,13 +73,13 @@ public:
   // What passing the end of this cursor's bytes breaks, after the field's name.
   std::string passes_end(std::size_t needed) const {
     if (!within_record())
-      return ": stream ends early (" + number(needed) + " bytes needed, " + number(remaining()) +
-             " left)";
+      return ": stream ends early (" + std::to_string(needed) + " bytes needed, " +
+             std::to_string(remaining()) + " left)";
     return " passes the end of " + record_named();
   }
   std::string record_named() const {
-    return "the record at " + number(record_offset_) + " (record size " + number(record_size()) +
-           ")";
+    return "the record at " + std::to_string(record_offset_) + " (record size " +
+           std::to_string(record_size()) + ")";
   }
 
   [[noreturn]] void fail(std::size_t at, const std::string &rule) const { reader_.fail(at, rule); }
@@ -112,8 +109,8 @@ void read_header(FieldCursor &r, WindowDescription &description) {
   const std::size_t header_byte_at = r.offset();
   const std::uint8_t header_byte = r.u8("header byte");
   if (header_byte != kHeaderByte)
-    r.fail(header_byte_at, "header byte must be " + number(kHeaderByte) +
-                               ", the number of identifiers, found " + number(header_byte));
+    r.fail(header_byte_at, "header byte must be " + std::to_string(kHeaderByte) +
+                               ", the number of identifiers, found " + std::to_string(header_byte));
   description.form_id = read_guid(r, "form identifier");
   description.second_id = read_guid(r, "second identifier");
   const std::size_t class_id_at = r.offset();
@@ -124,15 +121,17 @@ void read_header(FieldCursor &r, WindowDescription &description) {
   const auto filler = r.take(kHeaderFillerSize, "header filler");
   for (std::size_t i = 0; i < filler.size(); ++i)
     if (filler[i] != 0)
-      r.fail(filler_at + i, "header filler must be " + number(kHeaderFillerSize) + " zero bytes");
+      r.fail(filler_at + i,
+             "header filler must be " + std::to_string(kHeaderFillerSize) + " zero bytes");
 }
 
 void read_body_size(FieldCursor &r, std::size_t stream_length) {
   const std::size_t at = r.offset();
   const std::uint32_t body_size = r.u32("body size");
   if (body_size != stream_length - kHeaderSize)
-    r.fail(at, "body size " + number(body_size) + " must equal the stream's length less " +
-                   number(kHeaderSize) + " (" + number(stream_length - kHeaderSize) + ")");
+    r.fail(at, "body size " + std::to_string(body_size) + " must equal the stream's length less " +
+                   std::to_string(kHeaderSize) + " (" +
+                   std::to_string(stream_length - kHeaderSize) + ")");
 }
 
 // ---- records -----------------------------------------------------------------
@@ -149,6 +148,49 @@ bool known_class(std::uint8_t class_byte) {
 
 enum class RecordRole { Form, Child };
 
+// The form record is of the class Form, each child of a control class.
+bool class_fits_role(std::uint8_t class_byte, RecordRole role) {
+  const bool is_form = class_byte == static_cast<std::uint8_t>(ClassByte::Form);
+  return (role == RecordRole::Form) == is_form;
+}
+
+// The form record's control id is 0.
+bool control_id_fits_role(std::uint8_t control_id, RecordRole role) {
+  return role == RecordRole::Child || control_id == kFormControlId;
+}
+
+// The control ids of a form, each held by one record.
+class ControlIds {
+public:
+  // The record that holds `id` already; nullopt when `record` claims it now.
+  std::optional<std::size_t> claim(std::uint8_t id, std::size_t record) {
+    std::size_t &owner = owners_[id];
+    if (owner != 0)
+      return owner - 1;
+    owner = record + 1;
+    return std::nullopt;
+  }
+
+private:
+  std::array<std::size_t, 256> owners_{}; // record + 1; 0 while unused
+};
+
+// Property ids rise within a record.
+class RisingIds {
+public:
+  // True, and `id` becomes the last, when it rises above the last.
+  bool admit(std::uint8_t id) {
+    if (last_ && id <= *last_)
+      return false;
+    last_ = id;
+    return true;
+  }
+  std::uint8_t last() const { return *last_; }
+
+private:
+  std::optional<std::uint8_t> last_;
+};
+
 // The fields of a record ahead of its properties.
 struct RecordHead {
   std::size_t offset = 0;
@@ -164,13 +206,13 @@ std::string read_text(FieldCursor &r, const char *what) {
   const std::size_t count_at = r.offset();
   const std::uint16_t count = r.u16(what);
   if (std::size_t{count} + 1 > r.remaining())
-    r.fail(count_at, std::string(what) + " of " + number(count) + " characters" +
+    r.fail(count_at, std::string(what) + " of " + std::to_string(count) + " characters" +
                          r.passes_end(std::size_t{count} + 1));
   const auto characters = r.take(count, what);
   const std::size_t zero_at = r.offset();
   if (r.u8(what) != 0)
-    r.fail(zero_at, std::string(what) + " must end in a zero byte after its " + number(count) +
-                        " characters");
+    r.fail(zero_at, std::string(what) + " must end in a zero byte after its " +
+                        std::to_string(count) + " characters");
   return std::string(characters.begin(), characters.end());
 }
 
@@ -186,10 +228,11 @@ OpenRecord open_record(FieldCursor &stream) {
   head.offset = stream.offset();
   head.size = stream.u32("record size");
   if (head.size < kLeastRecordSize)
-    stream.fail(head.offset, "record size " + number(head.size) + " is below the least, " +
-                                 number(kLeastRecordSize));
+    stream.fail(head.offset, "record size " + std::to_string(head.size) + " is below the least, " +
+                                 std::to_string(kLeastRecordSize));
   if (head.size - kRecordSizeWidth > stream.remaining())
-    stream.fail(head.offset, "record size " + number(head.size) + " passes the end of the stream");
+    stream.fail(head.offset,
+                "record size " + std::to_string(head.size) + " passes the end of the stream");
   FieldCursor rest = stream.carve_record(head.size - kRecordSizeWidth, head.offset);
   head.control_id_offset = rest.offset();
   head.control_id = rest.u8("control id");
@@ -203,31 +246,23 @@ void check_class(const FieldCursor &r, const RecordHead &head, RecordRole role) 
   const std::uint8_t c = head.class_byte;
   if (!known_class(c))
     r.fail(head.class_byte_offset, "class byte " + hex(c) + " is not in the table of classes");
-  const bool is_form = c == static_cast<std::uint8_t>(ClassByte::Form);
-  if (role == RecordRole::Form && !is_form)
+  if (!class_fits_role(c, role))
     r.fail(head.class_byte_offset,
-           "the form record's class byte must be 0x0D (Form), found " + hex(c));
-  if (role == RecordRole::Child && is_form)
-    r.fail(head.class_byte_offset, "a child record's class byte must name a control class");
+           role == RecordRole::Form
+               ? "the form record's class byte must be 0x0D (Form), found " + hex(c)
+               : "a child record's class byte must name a control class");
 }
 
-// Control ids: 0 for the form, each used once within it.
-class ControlIds {
-public:
-  void claim(const FieldCursor &r, const RecordHead &head, RecordRole role) {
-    if (role == RecordRole::Form && head.control_id != kFormControlId)
-      r.fail(head.control_id_offset,
-             "the form record's control id must be 0, found " + number(head.control_id));
-    std::size_t &owner = owners_[head.control_id];
-    if (owner != 0)
-      r.fail(head.control_id_offset, "control id " + number(head.control_id) +
-                                         " is already used by the record at " + number(owner - 1));
-    owner = head.offset + 1;
-  }
-
-private:
-  std::array<std::size_t, 256> owners_{}; // record offset + 1; 0 while unused
-};
+void check_control_id(const FieldCursor &r, const RecordHead &head, RecordRole role,
+                      ControlIds &ids) {
+  if (!control_id_fits_role(head.control_id, role))
+    r.fail(head.control_id_offset,
+           "the form record's control id must be 0, found " + std::to_string(head.control_id));
+  if (const auto owner = ids.claim(head.control_id, head.offset))
+    r.fail(head.control_id_offset, "control id " + std::to_string(head.control_id) +
+                                       " is already used by the record at " +
+                                       std::to_string(*owner));
+}
 
 [[noreturn]] void fail_without_end_byte(const FieldCursor &r) {
   r.fail(r.offset(), "record size does not close: " + r.record_named() +
@@ -237,8 +272,9 @@ private:
 // Checks that the byte just read, at `at`, is the record's last.
 void close_record(const FieldCursor &r, std::size_t at) {
   if (!r.at_end())
-    r.fail(at, "record size does not close: end-of-properties byte at " + number(at) + ", but " +
-                   r.record_named() + " ends at " + number(r.offset() + r.remaining() - 1));
+    r.fail(at, "record size does not close: end-of-properties byte at " + std::to_string(at) +
+                   ", but " + r.record_named() + " ends at " +
+                   std::to_string(r.offset() + r.remaining() - 1));
 }
 
 // ---- property values ---------------------------------------------------------
@@ -264,7 +300,7 @@ PictureValue read_picture(FieldCursor &r) {
   const std::size_t length_at = r.offset();
   const std::uint32_t length = r.u32("picture value length");
   if (length > r.remaining())
-    r.fail(length_at, "picture value length " + number(length) + r.passes_end(length));
+    r.fail(length_at, "picture value length " + std::to_string(length) + r.passes_end(length));
   const std::size_t stream_at = r.offset();
   return {r.take(length, "picture stream"), stream_at};
 }
@@ -295,7 +331,7 @@ PropertyValue read_value(FieldCursor &r, ValueKind kind) {
 // where a property id is due; it must be the record's last byte.
 std::vector<Property> read_properties(FieldCursor &r, std::uint8_t class_byte) {
   std::vector<Property> properties;
-  int previous_id = -1;
+  RisingIds ids;
   for (;;) {
     const std::size_t at = r.offset();
     if (r.at_end())
@@ -308,10 +344,8 @@ std::vector<Property> read_properties(FieldCursor &r, std::uint8_t class_byte) {
     const auto kind = property_kind(class_byte, id);
     if (!kind)
       r.fail(at, "property id " + hex(id) + " is not in the table of class " + hex(class_byte));
-    if (id <= previous_id)
-      r.fail(at, "property id " + hex(id) + " does not rise above " +
-                     hex(static_cast<unsigned>(previous_id)));
-    previous_id = id;
+    if (!ids.admit(id))
+      r.fail(at, "property id " + hex(id) + " does not rise above " + hex(ids.last()));
     properties.push_back({id, read_value(r, *kind)});
   }
 }
@@ -363,7 +397,7 @@ WindowDescription walk(std::span<const std::uint8_t> stream, FieldVisitor *visit
   const auto record = [&](RecordRole role) {
     OpenRecord open = open_record(r);
     check_class(r, open.head, role);
-    ids.claim(r, open.head, role);
+    check_control_id(r, open.head, role, ids);
     on_record(open.head, open.properties, role, description);
   };
   record(RecordRole::Form);
@@ -373,7 +407,7 @@ WindowDescription walk(std::span<const std::uint8_t> stream, FieldVisitor *visit
   while (read_sibling_marker(r));
   expect_marker(r, Marker::EndOfForm, "end-of-form marker");
   if (!r.at_end())
-    r.fail(r.offset(), number(r.remaining()) + " bytes follow the end-of-form marker");
+    r.fail(r.offset(), std::to_string(r.remaining()) + " bytes follow the end-of-form marker");
   return description;
 }
 
@@ -383,58 +417,25 @@ WindowDescription walk(std::span<const std::uint8_t> stream, FieldVisitor *visit
   throw std::invalid_argument(why);
 }
 
-class StreamWriter {
-public:
-  void u8(std::uint8_t v) { out_.push_back(v); }
-  void u16(std::uint16_t v) {
-    u8(static_cast<std::uint8_t>(v));
-    u8(static_cast<std::uint8_t>(v >> 8));
-  }
-  void u32(std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8)
-      u8(static_cast<std::uint8_t>(v >> shift));
-  }
-  void bytes(std::span<const std::uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
-
-  void text(const std::string &s) {
-    if (s.size() > std::numeric_limits<std::uint16_t>::max())
-      reject("a text of " + number(s.size()) + " characters does not fit its 16-bit count");
-    u16(static_cast<std::uint16_t>(s.size()));
-    out_.insert(out_.end(), s.begin(), s.end());
-    u8(0);
-  }
-
-  // A size field, patched by close_size once what it covers is written.
-  std::size_t open_size() {
-    const std::size_t at = out_.size();
-    u32(0);
-    return at;
-  }
-  void close_size(std::size_t at) {
-    const std::size_t size = out_.size() - at;
-    if (size > std::numeric_limits<std::uint32_t>::max())
-      reject("a size of " + number(size) + " bytes does not fit 32 bits");
-    for (int i = 0; i < 4; ++i)
-      out_[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
-  }
-
-  void reserve(std::size_t n) { out_.reserve(n); }
-  std::vector<std::uint8_t> &result() { return out_; }
-
-private:
-  std::vector<std::uint8_t> out_;
-};
+void write_text(ByteWriter &w, const std::string &s) {
+  if (s.size() > std::numeric_limits<std::uint16_t>::max())
+    reject("a text of " + std::to_string(s.size()) + " characters does not fit its 16-bit count");
+  w.u16(static_cast<std::uint16_t>(s.size()));
+  for (const char c : s)
+    w.u8(static_cast<std::uint8_t>(c));
+  w.u8(0);
+}
 
 template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
-void write_value(StreamWriter &w, const PropertyValue &value) {
+void write_value(ByteWriter &w, const PropertyValue &value) {
   std::visit(Overloaded{
-                 [&](const std::string &s) { w.text(s); },
+                 [&](const std::string &s) { write_text(w, s); },
                  [&](std::uint8_t v) { w.u8(v); },
                  [&](std::uint16_t v) { w.u16(v); },
                  [&](ColourValue v) { w.u32(v.value); },
-                 [&](const FourBytes &v) { w.bytes(v.bytes); },
+                 [&](const FourBytes &v) { w.append(v.bytes); },
                  [&](const ClientRect &v) {
                    for (std::int32_t n : {v.left, v.top, v.width, v.height})
                      w.u32(static_cast<std::uint32_t>(n));
@@ -447,7 +448,7 @@ void write_value(StreamWriter &w, const PropertyValue &value) {
                    if (v.stream.size() > std::numeric_limits<std::uint32_t>::max())
                      reject("a picture stream does not fit its 32-bit value length");
                    w.u32(static_cast<std::uint32_t>(v.stream.size()));
-                   w.bytes(v.stream);
+                   w.append(v.stream);
                  },
              },
              value);
@@ -457,32 +458,29 @@ void check_writable(const Record &record, RecordRole role) {
   const std::string named = "record \"" + record.name + "\": ";
   if (!known_class(record.class_byte))
     reject(named + "class byte " + hex(record.class_byte) + " is not in the table of classes");
-  const bool is_form = record.class_byte == static_cast<std::uint8_t>(ClassByte::Form);
-  if ((role == RecordRole::Form) != is_form)
-    reject(named + (is_form ? "a child must be a control" : "the form record must be a Form"));
-  int previous_id = -1;
+  if (!class_fits_role(record.class_byte, role))
+    reject(named + (role == RecordRole::Form ? "the form record must be a Form"
+                                             : "a child must be a control"));
+  RisingIds ids;
   for (const Property &p : record.properties) {
     const auto kind = property_kind(record.class_byte, p.id);
     if (!kind)
       reject(named + "property id " + hex(p.id) + " is not in its class's table");
-    if (p.id <= previous_id)
+    if (!ids.admit(p.id))
       reject(named + "property id " + hex(p.id) + " does not rise");
     if (p.value.index() != static_cast<std::size_t>(*kind))
       reject(named + "property " + hex(p.id) + " holds a value of another kind");
-    previous_id = p.id;
   }
 }
 
 void check_control_ids(const WindowDescription &d) {
-  if (d.form.control_id != kFormControlId)
+  if (!control_id_fits_role(d.form.control_id, RecordRole::Form))
     reject("the form record's control id must be 0");
-  std::array<bool, 256> used{};
-  used[kFormControlId] = true;
-  for (const Record &child : d.children) {
-    if (used[child.control_id])
-      reject("control id " + number(child.control_id) + " is used twice");
-    used[child.control_id] = true;
-  }
+  ControlIds ids;
+  ids.claim(d.form.control_id, 0);
+  for (std::size_t i = 0; i < d.children.size(); ++i)
+    if (ids.claim(d.children[i].control_id, i + 1))
+      reject("control id " + std::to_string(d.children[i].control_id) + " is used twice");
 }
 
 std::size_t picture_bytes(const WindowDescription &d) {
@@ -494,11 +492,11 @@ std::size_t picture_bytes(const WindowDescription &d) {
   return total;
 }
 
-void write_record(StreamWriter &w, const Record &record, RecordRole role) {
+void write_record(ByteWriter &w, const Record &record, RecordRole role) {
   check_writable(record, role);
   const std::size_t size_at = w.open_size();
   w.u8(record.control_id);
-  w.text(record.name);
+  write_text(w, record.name);
   w.u8(record.class_byte);
   for (const Property &p : record.properties) {
     w.u8(p.id);
@@ -549,15 +547,14 @@ std::vector<std::uint8_t> write_window_description(const WindowDescription &d) {
     reject("a form without controls has no stored layout");
   check_control_ids(d);
 
-  StreamWriter w;
+  ByteWriter w;
   w.reserve(kHeaderSize + picture_bytes(d) + 1024);
-  w.bytes(kHeaderSignature);
+  w.append(kHeaderSignature);
   w.u8(kHeaderByte);
-  w.bytes(d.form_id);
-  w.bytes(d.second_id);
-  w.bytes(d.form_class_id);
-  for (std::size_t i = 0; i < kHeaderFillerSize; ++i)
-    w.u8(0);
+  w.append(d.form_id);
+  w.append(d.second_id);
+  w.append(d.form_class_id);
+  w.zeros(kHeaderFillerSize);
 
   const std::size_t body_size_at = w.open_size();
   write_record(w, d.form, RecordRole::Form);
@@ -570,7 +567,7 @@ std::vector<std::uint8_t> write_window_description(const WindowDescription &d) {
   w.u8(static_cast<std::uint8_t>(Marker::EndOfChildren));
   w.u8(static_cast<std::uint8_t>(Marker::EndOfForm));
   w.close_size(body_size_at);
-  return std::move(w.result());
+  return w.take();
 }
 
 } // namespace tavimore::formats
