@@ -3,10 +3,7 @@
 //   make_form_description <banner.bmp> <output>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -141,18 +138,6 @@ Bytes form1_stream(std::span<const std::uint8_t> picture_stream) {
   return stream;
 }
 
-void write_file(const std::filesystem::path &path, std::span<const std::uint8_t> bytes) {
-  const std::filesystem::path partial = path.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-      throw std::runtime_error(partial.string() + ": cannot be written");
-  }
-  std::filesystem::rename(partial, path);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -164,7 +149,7 @@ int main(int argc, char **argv) {
     const Bytes bmp = fmt::read_file_bytes(argv[1]);
     check_banner(bmp, argv[1]);
     const Bytes picture_stream = fmt::write_picture_stream(bmp);
-    write_file(argv[2], form1_stream(picture_stream));
+    fmt::write_file_bytes(argv[2], form1_stream(picture_stream));
   } catch (const std::exception &e) {
     std::cerr << "make_form_description: " << e.what() << "\n";
     return 1;

@@ -3,14 +3,13 @@
 //   make_resources ICON_ART_DIR OUTPUT_OBJECT
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "formats/file_bytes.h"
 #include "formats/format_error.h"
 #include "formats/icon_images.h"
 #include "formats/resource_section.h"
@@ -52,17 +51,11 @@ std::vector<std::uint8_t> version_record() {
   return write_version_record(content);
 }
 
-std::string read_text_file(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 IconImage icon_image(const std::filesystem::path &art_dir, const IconSource &source) {
   const std::filesystem::path path = art_dir / source.art_file;
+  const std::vector<std::uint8_t> text = read_file_bytes(path);
   try {
-    const IconArt art = read_icon_art(read_text_file(path), source.palette.size());
+    const IconArt art = read_icon_art(std::string(text.begin(), text.end()), source.palette.size());
     if (art.width != source.side || art.height != source.side)
       throw std::runtime_error(path.string() + ": the image is " + std::to_string(source.side) +
                                " pixels square");
@@ -92,14 +85,6 @@ std::vector<Resource> executable_resources_in_data_order(const std::filesystem::
   return resources;
 }
 
-void write_file(const std::filesystem::path &path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out)
-    throw std::runtime_error("cannot write " + path.string());
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -110,7 +95,7 @@ int main(int argc, char **argv) {
   try {
     const std::vector<Resource> resources = executable_resources_in_data_order(argv[1]);
     const ResourceSection section = write_resource_section(resources, kCodePageUtf16);
-    write_file(argv[2], write_resource_object(section));
+    write_file_bytes(argv[2], write_resource_object(section));
   } catch (const std::exception &e) {
     std::fprintf(stderr, "make_resources: %s\n", e.what());
     return 1;
