@@ -4,41 +4,34 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <vector>
 
 #include "formats/file_bytes.h"
 #include "formats/picture_stream.h"
 #include "formats/window_description.h"
+#include "tests/native/test_bytes.h"
 
 namespace {
 
 using namespace tavimore::formats;
+using namespace tavimore::test;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes &form1_stream() {
-  static const Bytes stream =
-      read_file_bytes(std::filesystem::path(TAVIMORE_GENERATED_DIR) / "form1_description.bin");
+  static const Bytes stream = read_file_bytes(form1_description_path());
   return stream;
 }
 
 // A bitmap file image of one pixel: the headers, one padded row.
 Bytes one_pixel_bitmap() {
   Bytes b(58, 0);
-  const auto put = [&b](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
   b[0] = 'B';
   b[1] = 'M';
-  put(2, 58);
-  put(10, 54);
-  put(14, 40);
-  put(18, 1);
-  put(22, 1);
+  set_u32(b, 2, 58);
+  set_u32(b, 10, 54);
+  set_u32(b, 14, 40);
+  set_u32(b, 18, 1);
+  set_u32(b, 22, 1);
   b[26] = 1;
   b[28] = 24;
   return b;
@@ -48,8 +41,6 @@ Bytes one_pixel_bitmap() {
 const Bytes &small_stream() {
   static const Bytes stream = [] {
     static const Bytes picture = write_picture_stream(one_pixel_bitmap());
-    if (form1_stream().empty())
-      return Bytes{};
     WindowDescription d = read_window_description(form1_stream());
     for (Record &child : d.children)
       for (Property &p : child.properties)
@@ -62,17 +53,8 @@ const Bytes &small_stream() {
 
 using StreamOf = const Bytes &(*)();
 
-bool have(benchmark::State &state, const Bytes &stream) {
-  if (!stream.empty())
-    return true;
-  state.SkipWithError("no Form1 window description: build generated_data first");
-  return false;
-}
-
 void Copy(benchmark::State &state, StreamOf stream_of) {
   const Bytes &source = stream_of();
-  if (!have(state, source))
-    return;
   Bytes target(source.size());
   for (auto _ : state) {
     std::memcpy(target.data(), source.data(), source.size());
@@ -84,8 +66,6 @@ void Copy(benchmark::State &state, StreamOf stream_of) {
 
 void ReadTree(benchmark::State &state, StreamOf stream_of) {
   const Bytes &stream = stream_of();
-  if (!have(state, stream))
-    return;
   for (auto _ : state) {
     WindowDescription d = read_window_description(stream);
     benchmark::DoNotOptimize(d);
@@ -95,8 +75,6 @@ void ReadTree(benchmark::State &state, StreamOf stream_of) {
 
 void ListRecords(benchmark::State &state, StreamOf stream_of) {
   const Bytes &stream = stream_of();
-  if (!have(state, stream))
-    return;
   for (auto _ : state) {
     auto listing = list_records(stream);
     benchmark::DoNotOptimize(listing);

@@ -2,16 +2,16 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "formats/file_bytes.h"
 #include "formats/picture_stream.h"
+#include "tests/native/test_bytes.h"
 
 using namespace tavimore::formats;
+using namespace tavimore::test;
 
 namespace {
 
@@ -33,21 +33,6 @@ constexpr std::size_t bfType = bitmap + 0, bfSize = bitmap + 2, bfReserved1 = bi
                       biClrImportant = bitmap + 50, pixels = bitmap + 54;
 } // namespace at
 
-void put_u16(Bytes &b, std::size_t offset, std::uint16_t v) {
-  b.at(offset) = static_cast<std::uint8_t>(v);
-  b.at(offset + 1) = static_cast<std::uint8_t>(v >> 8);
-}
-void put_u32(Bytes &b, std::size_t offset, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b.at(offset + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t get_u32(const Bytes &b, std::size_t offset) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i)
-    v = v << 8 | b.at(offset + i);
-  return v;
-}
-
 // A bitmap file image with the headers the program's pictures carry, around the
 // given rows (stored order, padding included) and the bytes after them.
 Bytes bitmap_file(int width, int height, const Bytes &rows, const Bytes &after_rows) {
@@ -56,15 +41,15 @@ Bytes bitmap_file(int width, int height, const Bytes &rows, const Bytes &after_r
   const std::size_t bitmap = at::bitmap;
   b[0] = 'B';
   b[1] = 'M';
-  put_u32(b, at::bfSize - bitmap, size);
-  put_u32(b, at::bfOffBits - bitmap, 54);
-  put_u32(b, at::biSize - bitmap, 40);
-  put_u32(b, at::biWidth - bitmap, static_cast<std::uint32_t>(width));
-  put_u32(b, at::biHeight - bitmap, static_cast<std::uint32_t>(height));
-  put_u16(b, at::biPlanes - bitmap, 1);
-  put_u16(b, at::biBitCount - bitmap, 24);
-  put_u32(b, at::biXPelsPerMeter - bitmap, 11808);
-  put_u32(b, at::biYPelsPerMeter - bitmap, 11808);
+  set_u32(b, at::bfSize - bitmap, size);
+  set_u32(b, at::bfOffBits - bitmap, 54);
+  set_u32(b, at::biSize - bitmap, 40);
+  set_u32(b, at::biWidth - bitmap, static_cast<std::uint32_t>(width));
+  set_u32(b, at::biHeight - bitmap, static_cast<std::uint32_t>(height));
+  set_u16(b, at::biPlanes - bitmap, 1);
+  set_u16(b, at::biBitCount - bitmap, 24);
+  set_u32(b, at::biXPelsPerMeter - bitmap, 11808);
+  set_u32(b, at::biYPelsPerMeter - bitmap, 11808);
   b.insert(b.end(), rows.begin(), rows.end());
   b.insert(b.end(), after_rows.begin(), after_rows.end());
   return b;
@@ -84,8 +69,8 @@ Bytes fixture_stream() {
 
 // Sets a bitmap's size in both places that must agree with the stream's length.
 void set_bitmap_size(Bytes &stream, std::uint32_t size) {
-  put_u32(stream, at::stream_size, size);
-  put_u32(stream, at::bfSize, size);
+  set_u32(stream, at::stream_size, size);
+  set_u32(stream, at::bfSize, size);
 }
 
 std::string read_failure(const Bytes &stream, std::size_t *offset) {
@@ -105,7 +90,7 @@ TEST(PictureStreamWriter, PutsMagicAndSizeBeforeTheBitmap) {
   const Bytes stream = write_picture_stream(bitmap);
   ASSERT_EQ(stream.size(), kPictureStreamHeaderSize + bitmap.size());
   EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 4), (Bytes{0x6C, 0x74, 0x00, 0x00}));
-  EXPECT_EQ(get_u32(stream, at::stream_size), bitmap.size());
+  EXPECT_EQ(u32_at(stream, at::stream_size), bitmap.size());
   EXPECT_EQ(Bytes(stream.begin() + 8, stream.end()), bitmap);
 }
 
@@ -176,9 +161,9 @@ TEST(PictureStreamReader, FieldsThatSetNothingLeaveThePictureAsItIs) {
   for (const auto &c : cases) {
     Bytes stream = fixture_stream();
     if (c.width == 2)
-      put_u16(stream, c.offset, static_cast<std::uint16_t>(c.value));
+      set_u16(stream, c.offset, static_cast<std::uint16_t>(c.value));
     else
-      put_u32(stream, c.offset, c.value);
+      set_u32(stream, c.offset, c.value);
     const Picture p = read_picture_stream(stream);
     EXPECT_EQ(p.width, plain.width) << c.what;
     EXPECT_EQ(p.height, plain.height) << c.what;
@@ -192,8 +177,8 @@ TEST(PictureStreamReader, PixelDataStartsAtBfOffBits) {
   const Bytes gap = {kPad, kPad, kPad, kPad};
   bitmap.insert(bitmap.begin() + 54, gap.begin(), gap.end());
   Bytes stream = write_picture_stream(bitmap);
-  put_u32(stream, at::bfSize, static_cast<std::uint32_t>(bitmap.size()));
-  put_u32(stream, at::bfOffBits, 58);
+  set_u32(stream, at::bfSize, static_cast<std::uint32_t>(bitmap.size()));
+  set_u32(stream, at::bfOffBits, 58);
   const Picture p = read_picture_stream(stream);
   EXPECT_EQ(p.pixels, read_picture_stream(fixture_stream()).pixels);
 }
@@ -219,63 +204,63 @@ TEST(PictureStreamReader, RejectsEachBrokenRuleAtItsOffset) {
     std::size_t offset; // within the stream
     const char *rule_names;
   } cases[] = {
-      {"another magic", [](Bytes &s) { put_u32(s, at::magic, 0x746D); }, at::magic, "magic"},
+      {"another magic", [](Bytes &s) { set_u32(s, at::magic, 0x746D); }, at::magic, "magic"},
       {"stream size past the value length",
-       [](Bytes &s) { put_u32(s, at::stream_size, get_u32(s, at::stream_size) + 1); },
+       [](Bytes &s) { set_u32(s, at::stream_size, u32_at(s, at::stream_size) + 1); },
        at::stream_size, "picture stream size"},
       {"stream size short of the value length",
-       [](Bytes &s) { put_u32(s, at::stream_size, get_u32(s, at::stream_size) - 1); },
+       [](Bytes &s) { set_u32(s, at::stream_size, u32_at(s, at::stream_size) - 1); },
        at::stream_size, "picture stream size"},
       {"not BM", [](Bytes &s) { s[at::bfType + 1] = 'A'; }, at::bfType, "bfType"},
       {"bfSize other than the stream size",
-       [](Bytes &s) { put_u32(s, at::bfSize, get_u32(s, at::bfSize) - 2); }, at::bfSize, "bfSize"},
-      {"bfOffBits inside the headers", [](Bytes &s) { put_u32(s, at::bfOffBits, 50); },
+       [](Bytes &s) { set_u32(s, at::bfSize, u32_at(s, at::bfSize) - 2); }, at::bfSize, "bfSize"},
+      {"bfOffBits inside the headers", [](Bytes &s) { set_u32(s, at::bfOffBits, 50); },
        at::bfOffBits, "bfOffBits"},
-      {"biSize of a core header", [](Bytes &s) { put_u32(s, at::biSize, 12); }, at::biSize,
+      {"biSize of a core header", [](Bytes &s) { set_u32(s, at::biSize, 12); }, at::biSize,
        "biSize"},
-      {"biSize of a later header", [](Bytes &s) { put_u32(s, at::biSize, 124); }, at::biSize,
+      {"biSize of a later header", [](Bytes &s) { set_u32(s, at::biSize, 124); }, at::biSize,
        "biSize"},
-      {"zero width", [](Bytes &s) { put_u32(s, at::biWidth, 0); }, at::biWidth, "biWidth"},
-      {"negative width", [](Bytes &s) { put_u32(s, at::biWidth, 0xFFFFFFFD); }, at::biWidth,
+      {"zero width", [](Bytes &s) { set_u32(s, at::biWidth, 0); }, at::biWidth, "biWidth"},
+      {"negative width", [](Bytes &s) { set_u32(s, at::biWidth, 0xFFFFFFFD); }, at::biWidth,
        "biWidth"},
-      {"zero height", [](Bytes &s) { put_u32(s, at::biHeight, 0); }, at::biHeight, "biHeight"},
-      {"top-down rows", [](Bytes &s) { put_u32(s, at::biHeight, 0xFFFFFFFE); }, at::biHeight,
+      {"zero height", [](Bytes &s) { set_u32(s, at::biHeight, 0); }, at::biHeight, "biHeight"},
+      {"top-down rows", [](Bytes &s) { set_u32(s, at::biHeight, 0xFFFFFFFE); }, at::biHeight,
        "biHeight"},
-      {"two planes", [](Bytes &s) { put_u16(s, at::biPlanes, 2); }, at::biPlanes, "biPlanes"},
-      {"8 bits per pixel", [](Bytes &s) { put_u16(s, at::biBitCount, 8); }, at::biBitCount,
+      {"two planes", [](Bytes &s) { set_u16(s, at::biPlanes, 2); }, at::biPlanes, "biPlanes"},
+      {"8 bits per pixel", [](Bytes &s) { set_u16(s, at::biBitCount, 8); }, at::biBitCount,
        "biBitCount"},
-      {"32 bits per pixel", [](Bytes &s) { put_u16(s, at::biBitCount, 32); }, at::biBitCount,
+      {"32 bits per pixel", [](Bytes &s) { set_u16(s, at::biBitCount, 32); }, at::biBitCount,
        "biBitCount"},
-      {"run-length compression", [](Bytes &s) { put_u32(s, at::biCompression, 1); },
+      {"run-length compression", [](Bytes &s) { set_u32(s, at::biCompression, 1); },
        at::biCompression, "biCompression"},
-      {"bit-field compression", [](Bytes &s) { put_u32(s, at::biCompression, 3); },
+      {"bit-field compression", [](Bytes &s) { set_u32(s, at::biCompression, 3); },
        at::biCompression, "biCompression"},
-      {"biSizeImage short of the pixel data", [](Bytes &s) { put_u32(s, at::biSizeImage, 23); },
+      {"biSizeImage short of the pixel data", [](Bytes &s) { set_u32(s, at::biSizeImage, 23); },
        at::biSizeImage, "biSizeImage"},
-      {"pixel area moved past bfSize", [](Bytes &s) { put_u32(s, at::bfOffBits, 57); },
+      {"pixel area moved past bfSize", [](Bytes &s) { set_u32(s, at::bfOffBits, 57); },
        at::bfOffBits, "bfSize"},
-      {"bfOffBits past the bitmap", [](Bytes &s) { put_u32(s, at::bfOffBits, 0xFFFFFFF0); },
+      {"bfOffBits past the bitmap", [](Bytes &s) { set_u32(s, at::bfOffBits, 0xFFFFFFF0); },
        at::bfOffBits, "bfSize"},
-      {"rows too wide for bfSize", [](Bytes &s) { put_u32(s, at::biWidth, 5); }, at::bfOffBits,
+      {"rows too wide for bfSize", [](Bytes &s) { set_u32(s, at::biWidth, 5); }, at::bfOffBits,
        "bfSize"},
-      {"more rows than bfSize holds", [](Bytes &s) { put_u32(s, at::biHeight, 3); }, at::bfOffBits,
+      {"more rows than bfSize holds", [](Bytes &s) { set_u32(s, at::biHeight, 3); }, at::bfOffBits,
        "bfSize"},
       {"width and height whose product overflows",
        [](Bytes &s) {
-         put_u32(s, at::biWidth, 0x7FFFFFFF);
-         put_u32(s, at::biHeight, 0x7FFFFFFF);
+         set_u32(s, at::biWidth, 0x7FFFFFFF);
+         set_u32(s, at::biHeight, 0x7FFFFFFF);
        },
        at::bfOffBits, "bfSize"},
       {"row length that wraps 32 bits",
        [](Bytes &s) {
-         put_u32(s, at::biWidth, 0x55555556); // 3 bytes each: 2^32 + 2
-         put_u32(s, at::biHeight, 1);
+         set_u32(s, at::biWidth, 0x55555556); // 3 bytes each: 2^32 + 2
+         set_u32(s, at::biHeight, 1);
        },
        at::bfOffBits, "bfSize"},
       {"pixel data size that wraps 32 bits",
        [](Bytes &s) {
-         put_u32(s, at::biWidth, 0x40000000); // rows of 3 * 2^30 bytes
-         put_u32(s, at::biHeight, 16);
+         set_u32(s, at::biWidth, 0x40000000); // rows of 3 * 2^30 bytes
+         set_u32(s, at::biHeight, 16);
        },
        at::bfOffBits, "bfSize"},
       {"empty stream", [](Bytes &s) { s.clear(); }, at::magic, "magic"},
@@ -313,10 +298,6 @@ TEST(PictureStreamReader, RejectsEachBrokenRuleAtItsOffset) {
 
 namespace {
 
-std::filesystem::path banner_path() {
-  return std::filesystem::path(TAVIMORE_SOURCE_DIR) / "resources" / "banner.bmp";
-}
-
 // A bitmap of the banner's format and size, every triple different from its
 // neighbours, 0 in each pad byte and in the 2 bytes after the last row.
 Bytes banner_sized_bitmap() {
@@ -339,10 +320,10 @@ Bytes banner_sized_bitmap() {
 void expect_banner_pixels_from_bitmap(const Bytes &bmp) {
   const Bytes stream = write_picture_stream(bmp);
   ASSERT_EQ(stream.size(), 1'552'160u);
-  EXPECT_EQ(get_u32(stream, at::stream_size), 1'552'152u);
-  EXPECT_EQ(get_u32(stream, at::bfSize), 1'552'152u);
-  EXPECT_EQ(get_u32(stream, at::bfOffBits), 54u);
-  EXPECT_EQ(get_u32(stream, at::biSizeImage), 0u);
+  EXPECT_EQ(u32_at(stream, at::stream_size), 1'552'152u);
+  EXPECT_EQ(u32_at(stream, at::bfSize), 1'552'152u);
+  EXPECT_EQ(u32_at(stream, at::bfOffBits), 54u);
+  EXPECT_EQ(u32_at(stream, at::biSizeImage), 0u);
 
   const Picture p = read_picture_stream(stream);
   ASSERT_EQ(p.width, 1577);

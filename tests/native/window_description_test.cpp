@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,8 +13,10 @@
 #include "formats/window_description.h"
 #include "main_window/form1_values.h"
 #include "main_window/project_identity.h"
+#include "tests/native/test_bytes.h"
 
 using namespace tavimore::formats;
+using namespace tavimore::test;
 namespace mw = tavimore::main_window;
 
 namespace {
@@ -24,22 +24,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes &form1_stream() {
-  static const Bytes stream =
-      read_file_bytes(std::filesystem::path(TAVIMORE_GENERATED_DIR) / "form1_description.bin");
+  static const Bytes stream = read_file_bytes(form1_description_path());
   return stream;
-}
-
-std::uint32_t u32_at(const Bytes &b, std::size_t at) {
-  return std::uint32_t{b.at(at)} | std::uint32_t{b.at(at + 1)} << 8 |
-         std::uint32_t{b.at(at + 2)} << 16 | std::uint32_t{b.at(at + 3)} << 24;
-}
-void set_u32(Bytes &b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void set_u16(Bytes &b, std::size_t at, std::uint16_t v) {
-  b.at(at) = static_cast<std::uint8_t>(v);
-  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
 }
 
 Bytes slice(const Bytes &b, std::size_t at, std::size_t n) {
@@ -81,21 +67,19 @@ void expect_each_byte_met_once(const Coverage &c) {
 
 namespace {
 
+constexpr std::uint32_t kPictureValueLength = 1'552'160;
+
 // Offsets in Form1's stream.
 namespace form1_at {
 constexpr std::size_t body_size = 89, form = 93, children_begin = 155, picture1 = 156,
                       next_sibling = 1'552'356, label1 = 1'552'357, end_of_children = 1'552'409,
                       end_of_form = 1'552'410, length = 1'552'411;
-// Picture1: size, control id, name "Picture1" (3 + 8), class byte, then id 0x03.
+// Picture1: size, control id, name "Picture1" (3 + 8), class byte, then id 0x03,
+// the value length, the picture stream and the properties after it.
 constexpr std::size_t picture_id = picture1 + 4 + 1 + 11 + 1, picture_length = picture_id + 1,
-                      picture_stream = picture_length + 4;
+                      picture_stream = picture_length + 4,
+                      after_picture = picture_stream + kPictureValueLength;
 } // namespace form1_at
-
-constexpr std::uint32_t kPictureValueLength = 1'552'160;
-
-std::filesystem::path banner_path() {
-  return std::filesystem::path(TAVIMORE_SOURCE_DIR) / "resources" / "banner.bmp";
-}
 
 } // namespace
 
@@ -147,7 +131,7 @@ TEST(Form1Stream, SizesMarkersAndClassBytesStandWhereTheLayoutPutsThem) {
       {form1_at::next_sibling - 1, 0xFF, "Picture1 end-of-properties"},
       {form1_at::end_of_children - 1, 0xFF, "Label1 end-of-properties"},
       {form1_at::picture_id, 0x03, "Picture property id"},
-      {form1_at::picture_stream + kPictureValueLength, 0x05, "id after the picture"},
+      {form1_at::after_picture, 0x05, "id after the picture"},
   };
   for (const auto &b : bytes)
     EXPECT_EQ(s.at(b.at), b.value) << b.what << " at " << b.at;
@@ -160,6 +144,36 @@ TEST(Form1Stream, PictureValueIsTheStreamHeaderAndTheWholeBanner) {
   EXPECT_EQ(slice(s, form1_at::picture_stream, 8),
             (Bytes{0x6C, 0x74, 0x00, 0x00, 0x18, 0xAF, 0x17, 0x00}));
   EXPECT_EQ(slice(s, form1_at::picture_stream + 8, bmp.size()), bmp);
+}
+
+TEST(Form1Stream, Form1RecordHoldsItsStoredValues) {
+  const Bytes expected = {
+      0x3E, 0x00, 0x00, 0x00,                               // record size 62
+      0x00,                                                 // control id 0
+      0x05, 0x00, 'F',  'o',  'r',  'm',  '1',  0x00,       // name
+      0x0D,                                                 // class byte: Form
+      0x01, 0x05, 0x00, 'F',  'o',  'r',  'm',  '1',  0x00, // Caption
+      0x19, 0x01, 0x00, 0x42, 0x00,                         // property 0x19
+      0x23, 0xFF, 0xFF, 0xFF, 0xFF,                         // property 0x23
+      0x24, 0x05, 0x00, 'F',  'o',  'r',  'm',  '1',  0x00, // property 0x24
+      0x35, 0x3C, 0x00, 0x00, 0x00, 0x68, 0x01, 0x00, 0x00, // client rectangle: 60, 360,
+      0x48, 0x12, 0x00, 0x00, 0x6C, 0x0C, 0x00, 0x00,       // 4680, 3180
+      0x46, 0x03,                                           // StartUpPosition
+      0xFF,                                                 // end of properties
+  };
+  ASSERT_EQ(expected.size(), form1_at::children_begin - form1_at::form);
+  EXPECT_EQ(slice(form1_stream(), form1_at::form, expected.size()), expected);
+}
+
+TEST(Form1Stream, Picture1PropertiesAfterThePictureHoldItsStoredValues) {
+  const Bytes expected = {
+      0x05, 0x00, 0x00, 0xF0, 0x00, 0x57, 0x12, 0x4F, 0x0B, // position: 0, 240, 4695, 2895
+      0x12, 0x00, 0x00,                                     // tab-order position
+      0x1A, 0x01, 0x00, 0x42, 0x00,                         // property 0x1A
+      0xFF,                                                 // end of properties
+  };
+  ASSERT_EQ(expected.size(), form1_at::next_sibling - form1_at::after_picture);
+  EXPECT_EQ(slice(form1_stream(), form1_at::after_picture, expected.size()), expected);
 }
 
 TEST(Form1Stream, Label1IsTheWorkedExample) {
@@ -186,13 +200,18 @@ TEST(Form1Stream, ReadingMeetsEveryByteExactlyOnce) {
   read_window_description(s, &coverage);
   expect_each_byte_met_once(coverage);
   EXPECT_EQ(coverage.widths["picture stream"], kPictureValueLength);
-  std::size_t header = 0;
-  for (const char *field : {"header signature", "header byte", "form identifier",
-                            "second identifier", "form class identifier", "header filler"})
-    header += coverage.widths[field];
+  const std::set<std::string> header_fields = {"header signature",      "header byte",
+                                               "form identifier",       "second identifier",
+                                               "form class identifier", "header filler"};
+  std::size_t header = 0, rest = 0;
+  for (const auto &[what, width] : coverage.widths)
+    if (header_fields.contains(what))
+      header += width;
+    else if (what != "picture stream")
+      rest += width;
   EXPECT_EQ(header, 89u);
   // Sizes, ids, names, class bytes, other values, end bytes and markers.
-  EXPECT_EQ(s.size() - header - kPictureValueLength, 162u);
+  EXPECT_EQ(rest, 162u);
 }
 
 TEST(Form1Stream, TreeHoldsTheStoredValuesByKind) {
