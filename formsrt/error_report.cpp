@@ -4,6 +4,7 @@
 
 #include "formats/format_error.h"
 #include "formsrt/project_error.h"
+#include "formsrt/runtime_errors.h"
 #include "formsrt/runtime_names.h"
 #include "formsrt/wide_text.h"
 
@@ -16,6 +17,15 @@ std::string what_broke(const std::exception &error) {
   return error.what(); // a ProjectError names its record and rule
 }
 
+void show_report(const std::wstring &text) {
+  MessageBoxW(nullptr, text.c_str(), kReportTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+ProcedureErrorReporter &procedure_error_reporter() {
+  static ProcedureErrorReporter reporter;
+  return reporter;
+}
+
 } // namespace
 
 std::wstring start_failure_text(const std::exception &error) {
@@ -23,9 +33,27 @@ std::wstring start_failure_text(const std::exception &error) {
 }
 
 void report_start_failure(const std::exception &error) {
-  MessageBoxW(nullptr, start_failure_text(error).c_str(), kStartFailureTitle,
-              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  show_report(start_failure_text(error));
   ExitProcess(kStartFailureExitCode);
+}
+
+std::wstring procedure_error_text(ErrorNumber number) {
+  return std::wstring(kProcedureErrorIntro) + L"\n\nError " + std::to_wstring(number) + L": " +
+         reinterpret_cast<const wchar_t *>(runtime_error_message(number));
+}
+
+void report_procedure_error(ErrorNumber number) {
+  const std::wstring text = procedure_error_text(number);
+  if (const ProcedureErrorReporter &reporter = procedure_error_reporter()) {
+    reporter(number, text);
+    return;
+  }
+  show_report(text);
+  ExitProcess(kProcedureErrorExitCode);
+}
+
+void set_procedure_error_reporter(ProcedureErrorReporter reporter) {
+  procedure_error_reporter() = std::move(reporter);
 }
 
 } // namespace formsrt

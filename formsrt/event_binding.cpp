@@ -4,15 +4,26 @@
 #include <cstddef>
 #include <string>
 
+#include "formsrt/error_report.h"
 #include "formsrt/event_orders.h"
 #include "formsrt/form_object.h"
+#include "formsrt/guarded_call.h"
 #include "formsrt/project_error.h"
 
 namespace formsrt {
 namespace {
 
-// What a non-empty slot names: the adjusting entry of a procedure.
-using EventEntry = std::int32_t(__stdcall *)(void *sink_reference);
+// Calls what a non-empty slot names, the adjusting entry of a procedure, with the
+// sink reference. A runtime error that the procedure passes on is taken here, once
+// the procedure's frame has been cleaned up, and reported; any other exception
+// passes on.
+void call_bound_entry(const void *entry, void *sink_reference) {
+  GuardedOutcome outcome{};
+  outcome.caught_code = kRuntimeErrorCode;
+  if (guarded_call(reinterpret_cast<GuardedProcedure>(const_cast<void *>(entry)),
+                   reinterpret_cast<std::uintptr_t>(sink_reference), &outcome) != 0)
+    report_procedure_error(static_cast<ErrorNumber>(outcome.parameters[0]));
+}
 
 std::vector<const EventBinding *> &live_bindings() {
   static std::vector<const EventBinding *> bindings;
@@ -160,7 +171,7 @@ void EventBinding::raise(const BoundSource &source, int event_index) {
     return;
   auto *sink_reference =
       reinterpret_cast<std::uint8_t *>(form_object_.get()) + source.record->sink_position;
-  reinterpret_cast<EventEntry>(const_cast<void *>(*slot))(sink_reference);
+  call_bound_entry(*slot, sink_reference);
 }
 
 const EventBinding::BoundSource *EventBinding::source_with_id(std::uint16_t control_id) const {

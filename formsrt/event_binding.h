@@ -42,7 +42,8 @@ public:
   // `control_id` (kFormSourceId: the form itself). Each event reads its slot:
   // an empty slot leaves the event to the caller's default handling; otherwise
   // the slot's entry is called with the source's sink reference as its only
-  // argument, since no event of this runtime carries further arguments.
+  // argument, since no event of this runtime carries further arguments. A
+  // runtime error that the procedure passes on is reported (error_report.h).
   void deliver(std::uint16_t control_id, UINT msg, WPARAM wparam, LPARAM lparam);
 
   // Raises one event by its index in the source's event order (Load and

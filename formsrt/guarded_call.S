@@ -9,6 +9,7 @@
         .set    OUT_CHAIN_HEAD, 20
         .set    OUT_GUARD_RECORD, 24
         .set    OUT_STACK_BALANCED, 28
+        .set    OUT_CAUGHT_CODE, 32
 
         .set    RECORD_OUTCOME, 8
         .set    RECORD_EBP, 12
@@ -62,17 +63,24 @@ guard_leave:
         ret
 
 // EXCEPTION_DISPOSITION guard_handler(record, frame, context, dispatcher)
-// First pass: note the exception, unwind every frame above the guard's and
-// resume the guard. Unwinding pass: nothing to do.
+// First pass, for the caught code: note the exception, unwind every frame
+// above the guard's and resume the guard. Any other code, and the unwinding
+// pass: nothing to do.
 guard_handler:
         movl    4(%esp), %eax
         testl   $EXCEPTION_UNWIND, 4(%eax)
+        jnz     2f
+        movl    8(%esp), %edx
+        movl    RECORD_OUTCOME(%edx), %ecx
+        movl    OUT_CAUGHT_CODE(%ecx), %edx
+        testl   %edx, %edx
         jz      1f
+        cmpl    0(%eax), %edx
+        je      1f
+2:
         movl    $EXCEPTION_CONTINUE_SEARCH, %eax
         ret
 1:
-        movl    8(%esp), %edx
-        movl    RECORD_OUTCOME(%edx), %ecx
         movl    0(%eax), %edx                   // ExceptionCode
         movl    %edx, OUT_CODE(%ecx)
         movl    16(%eax), %edx                  // NumberParameters

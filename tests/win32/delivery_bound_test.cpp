@@ -1,6 +1,7 @@
 // Delivery through a test project's own event tables: an empty slot takes the
 // default handling, a bound slot reaches its procedure with the form reference
-// through the adjusting entry; and the records the binding refuses.
+// through the adjusting entry, and a runtime error that the procedure passes on is
+// reported once its frame is cleaned up; and the records the binding refuses.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "formsrt/error_report.h"
 #include "formsrt/event_binding.h"
 #include "formsrt/event_orders.h"
+#include "formsrt/guarded_call.h"
 #include "formsrt/project_error.h"
+#include "formsrt/runtime_errors.h"
 #include "tests/win32/delivery_project.h"
 #include "tests/win32/delivery_reports.h"
 
@@ -45,6 +49,8 @@ protected:
   void fresh_project() {
     test_project().reset();
     event_procedure_calls().clear();
+    event_procedure_cleanups().clear();
+    test_procedure_end() = ProcedureEnd::Returns;
     reports.clear();
   }
   void bind(const SourceOf &source, Event event) {
@@ -70,6 +76,7 @@ struct BoundCase {
   WPARAM wparam;
   Event bound;               // the event whose slot names the entry
   std::vector<Event> raised; // every event the message raises, in order
+  ProcedureEnd end = ProcedureEnd::Returns;
 };
 
 const BoundCase kBoundCases[] = {
@@ -92,7 +99,49 @@ const BoundCase kBoundCases[] = {
     {"picture right button", kPicture, WM_RBUTTONDOWN, 0, Event::MouseDown, {Event::MouseDown}},
     {"picture got focus", kPicture, WM_SETFOCUS, 0, Event::GotFocus, {Event::GotFocus}},
     {"picture lost focus", kPicture, WM_KILLFOCUS, 0, Event::LostFocus, {Event::LostFocus}},
+    {"picture mouse up raising a runtime error",
+     kPicture,
+     WM_LBUTTONUP,
+     0,
+     Event::MouseUp,
+     {Event::MouseUp, Event::Click},
+     ProcedureEnd::RaisesRuntimeError},
+    {"label double-click raising a runtime error",
+     kLabel,
+     WM_LBUTTONDBLCLK,
+     0,
+     Event::DblClick,
+     {Event::DblClick},
+     ProcedureEnd::RaisesRuntimeError},
+    {"form paint raising another exception",
+     kForm,
+     WM_PAINT,
+     0,
+     Event::Paint,
+     {Event::Paint},
+     ProcedureEnd::RaisesOtherException},
 };
+
+struct Delivery {
+  formsrt::EventBinding *events;
+  const BoundCase *bound_case;
+};
+
+std::uint32_t __stdcall deliver(std::uint32_t delivery) {
+  const auto &d = *reinterpret_cast<const Delivery *>(delivery);
+  d.events->deliver(d.bound_case->source.control_id, d.bound_case->msg, d.bound_case->wparam, 0);
+  return 0;
+}
+
+// The error's number and message, in the text that reports it.
+::testing::AssertionResult names_the_error(const std::wstring &text, formsrt::ErrorNumber number) {
+  const std::wstring message =
+      reinterpret_cast<const wchar_t *>(formsrt::runtime_error_message(number));
+  if (text.find(std::to_wstring(number)) == std::wstring::npos ||
+      text.find(message) == std::wstring::npos)
+    return ::testing::AssertionFailure() << "the report does not name error " << number;
+  return ::testing::AssertionSuccess();
+}
 
 TEST_F(TestProjectDelivery, BoundSlotCallsItsEntryWithTheFormReference) {
   for (const BoundCase &c : kBoundCases) {
@@ -100,11 +149,25 @@ TEST_F(TestProjectDelivery, BoundSlotCallsItsEntryWithTheFormReference) {
     fresh_project();
     bind(c.source, c.bound);
     auto events = binding();
+    test_procedure_end() = c.end;
 
-    events->deliver(c.source.control_id, c.msg, c.wparam, 0);
+    const Delivery delivery{events.get(), &c};
+    formsrt::GuardedOutcome passed{};
+    const bool passed_on =
+        formsrt::guarded_call(deliver, reinterpret_cast<std::uintptr_t>(&delivery), &passed) != 0;
 
     ASSERT_EQ(event_procedure_calls().size(), 1u);
     EXPECT_EQ(event_procedure_calls()[0], events->form_reference());
+    EXPECT_EQ(event_procedure_cleanups(), event_procedure_calls()) << "one clean-up in its frame";
+    EXPECT_EQ(passed_on, c.end == ProcedureEnd::RaisesOtherException);
+    if (passed_on)
+      EXPECT_EQ(passed.exception_code, kOtherExceptionCode);
+    const bool reported = c.end == ProcedureEnd::RaisesRuntimeError;
+    ASSERT_EQ(reports.errors().size(), reported ? 1u : 0u);
+    if (reported) {
+      EXPECT_EQ(reports.errors()[0].number, formsrt::kErrNoObject);
+      EXPECT_TRUE(names_the_error(reports.errors()[0].text, formsrt::kErrNoObject));
+    }
     ASSERT_EQ(reports.all().size(), c.raised.size());
     for (std::size_t i = 0; i < c.raised.size(); ++i) {
       EXPECT_EQ(reports.all()[i].control_id, c.source.control_id);

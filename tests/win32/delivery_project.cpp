@@ -1,11 +1,39 @@
 #include "tests/win32/delivery_project.h"
 
+#include <windows.h>
+
 #include "formsrt/exported_operations.h"
 #include "tests/win32/delivery_sink_positions.h"
 
+using tavimore::testing::ProcedureEnd;
+
+// The test procedure's body, called from its frame in delivery_entries.S.
 extern "C" std::int32_t __stdcall record_event_procedure(void *form_reference) {
   tavimore::testing::event_procedure_calls().push_back(form_reference);
+  switch (tavimore::testing::test_procedure_end()) {
+  case ProcedureEnd::Returns:
+    break;
+  case ProcedureEnd::RaisesRuntimeError: {
+    formsrt::Variant empty{};
+    formsrt::object_of_variant(&empty);
+    break;
+  }
+  case ProcedureEnd::RaisesOtherException:
+    RaiseException(tavimore::testing::kOtherExceptionCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    break;
+  }
   return 0;
+}
+
+extern "C" void __stdcall record_event_procedure_cleanup(void *form_reference) {
+  tavimore::testing::event_procedure_cleanups().push_back(form_reference);
+}
+
+// The test procedure's frame handler, as a program's entry into ExceptHandler.
+extern "C" int __cdecl test_frame_handler(void *exception_record, void *frame, void *context,
+                                          void *dispatcher_context) {
+  return formsrt::handle_procedure_frame(
+      exception_record, static_cast<formsrt::ProcedureFrame *>(frame), context, dispatcher_context);
 }
 
 namespace tavimore::testing {
@@ -106,6 +134,16 @@ formsrt::ImageRange test_program_image() {
 std::vector<void *> &event_procedure_calls() {
   static std::vector<void *> calls;
   return calls;
+}
+
+std::vector<void *> &event_procedure_cleanups() {
+  static std::vector<void *> cleanups;
+  return cleanups;
+}
+
+ProcedureEnd &test_procedure_end() {
+  static ProcedureEnd end = ProcedureEnd::Returns;
+  return end;
 }
 
 } // namespace tavimore::testing

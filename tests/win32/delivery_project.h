@@ -1,6 +1,7 @@
 // A small project of the tests' own, in the test program's image: the object
 // record of a form with the event sources form, Label1 and Picture1, their
-// event tables, and adjusting entries that lead to a recording procedure.
+// event tables, and adjusting entries that lead to a test procedure with a
+// frame under the runtime's frame handler.
 #pragma once
 
 #include <cstddef>
@@ -42,9 +43,18 @@ struct TestProject {
 TestProject &test_project();
 formsrt::ImageRange test_program_image();
 
-// The form references that the adjusting entries handed to the recording
-// procedure, one per call.
+// The form references that the adjusting entries handed to the test procedure,
+// one per call.
 std::vector<void *> &event_procedure_calls();
+// The form references that the test procedure's clean-up block found in its
+// frame, one per run.
+std::vector<void *> &event_procedure_cleanups();
+
+// What the test procedure does once it has recorded its call.
+enum class ProcedureEnd { Returns, RaisesRuntimeError, RaisesOtherException };
+ProcedureEnd &test_procedure_end();
+// The code of the exception that is no runtime error.
+inline constexpr std::uint32_t kOtherExceptionCode = 0xE0DE0001;
 
 // A runtime object that stands for the form and has no members.
 class InertForm : public formsrt::RuntimeObject {

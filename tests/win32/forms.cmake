@@ -7,6 +7,5 @@ tavimore_win32_test(forms_test
     forms_program_form_test.cpp
     forms_test_project.cpp
     records_loaded_program.cpp
-    guarded_call.S
   LIBS formsrt_core)
 set_tests_properties(forms_test PROPERTIES RESOURCE_LOCK display) # shows windows on the one X display

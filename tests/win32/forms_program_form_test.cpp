@@ -15,10 +15,10 @@
 #include "formsrt/event_binding.h"
 #include "formsrt/event_orders.h"
 #include "formsrt/form.h"
+#include "formsrt/guarded_call.h"
 #include "formsrt/project_loader.h"
 #include "formsrt/runtime_errors.h"
 #include "main_window/form1_values.h"
-#include "tests/win32/guarded_call.h"
 #include "tests/win32/records_loaded_program.h"
 
 namespace tavimore::testing {
@@ -26,6 +26,8 @@ namespace {
 
 namespace values = main_window;
 using formsrt::Form;
+using formsrt::guarded_call;
+using formsrt::GuardedOutcome;
 using formsrt::Variant;
 
 int screen_caps(int index) {

@@ -1,11 +1,12 @@
 # The runtime's procedure services in process.
 tavimore_win32_test(procedure_services_test
-  SOURCES procedures_services_test.cpp procedures_cleanup_probe.S guarded_call.S
+  SOURCES procedures_services_test.cpp procedures_cleanup_probe.S
   LIBS formsrt_core)
 
 # Form1's procedures in Tavimore.exe with the real runtime beside it.
 tavimore_win32_test(procedures_test
-  SOURCES procedures_test.cpp records_loaded_program.cpp guarded_call.S)
+  SOURCES procedures_test.cpp records_loaded_program.cpp
+          ${CMAKE_SOURCE_DIR}/formsrt/guarded_call.S)
 
 # The recording runtime: a formsrt.dll for tests only, in bin/recording with a
 # copy of Tavimore.exe and the test that loads them. It ships in no build.
@@ -30,6 +31,7 @@ add_custom_command(OUTPUT ${recording_dir}/Tavimore.exe
 add_custom_target(recording_program ALL DEPENDS ${recording_dir}/Tavimore.exe)
 
 tavimore_win32_test(procedures_recorded_test
-  SOURCES procedures_recorded_test.cpp records_loaded_program.cpp guarded_call.S)
+  SOURCES procedures_recorded_test.cpp records_loaded_program.cpp
+          ${CMAKE_SOURCE_DIR}/formsrt/guarded_call.S)
 set_target_properties(procedures_recorded_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${recording_dir})
 add_dependencies(procedures_recorded_test recording_formsrt recording_program)

@@ -9,12 +9,16 @@
 #include <string>
 
 #include "formsrt/formsrt.h"
-#include "tests/win32/guarded_call.h"
+#include "formsrt/guarded_call.h"
 #include "tests/win32/recording_runtime/recorder.h"
 #include "tests/win32/records_loaded_program.h"
 
 namespace tavimore::testing {
 namespace {
+
+using formsrt::guarded_call;
+using formsrt::GuardedOutcome;
+using formsrt::handler_chain_head;
 
 using recording::Operation;
 using recording::RecordedCall;

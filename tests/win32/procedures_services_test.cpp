@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "formsrt/exported_operations.h"
+#include "formsrt/guarded_call.h"
 #include "formsrt/runtime_errors.h"
 #include "formsrt/runtime_object.h"
-#include "tests/win32/guarded_call.h"
 
 extern "C" {
 // procedures_cleanup_probe.S
@@ -24,6 +24,9 @@ extern void *probe_cleanup_ebp;
 namespace tavimore::testing {
 namespace {
 
+using formsrt::guarded_call;
+using formsrt::GuardedOutcome;
+using formsrt::GuardedProcedure;
 using formsrt::Variant;
 
 class MemberRecorder : public formsrt::RuntimeObject {

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "formsrt/formsrt.h"
-#include "tests/win32/guarded_call.h"
+#include "formsrt/guarded_call.h"
 #include "tests/win32/records_loaded_program.h"
 
 namespace tavimore::testing {
 namespace {
+
+using formsrt::guarded_call;
+using formsrt::GuardedOutcome;
+using formsrt::handler_chain_head;
 
 // Form references of every kind; neither procedure reads its argument.
 const std::uint32_t kFormReferences[] = {0, 1, 0xFFFF, 0x10000, 0x00400000, 0x7FFFFFFF, 0xFFFFFFFF};
