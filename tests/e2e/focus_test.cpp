@@ -14,15 +14,14 @@ protected:
     ASSERT_FALSE(HasFatalFailure());
     picture_ = picture_box();
     ASSERT_NE(picture_, nullptr);
-    ASSERT_TRUE(wait_until([&] { return focus_of(form_) == picture_; }))
-        << "the focus is not on the picture box after the first show";
   }
 
   HWND picture_ = nullptr;
 };
 
 TEST_F(FocusTest, StartsOnThePictureBox) {
-  EXPECT_EQ(focus_of(form_), picture_);
+  EXPECT_TRUE(wait_until([&] { return focus_of(form_) == picture_; }))
+      << "the focus is not on the picture box after the first show";
 }
 
 struct KeyPress {
