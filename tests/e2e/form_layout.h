@@ -5,16 +5,12 @@
 #include <windows.h>
 
 #include "formats/twips.h"
+#include "main_window/form1_values.h"
 
 namespace tavimore::e2e {
 
-struct TwipsRect {
-  int left, top, width, height;
-};
+using main_window::TwipsRect;
 
-inline constexpr TwipsRect kClientTwips = {60, 360, 4680, 3180}; // left and top place nothing
-inline constexpr TwipsRect kLabelTwips = {0, 0, 1215, 255};
-inline constexpr TwipsRect kPictureTwips = {0, 240, 4695, 2895};
 inline constexpr int kPictureBorderPixels = 2;
 
 struct FormLayout {
@@ -32,14 +28,16 @@ constexpr RECT to_pixels(const TwipsRect &twips, int dpi) {
           top + twips_to_pixels(twips.height, dpi)};
 }
 
+// The form's stored left and top place the window, not its contents.
 constexpr FormLayout layout_at(int dpi) {
-  const RECT picture = to_pixels(kPictureTwips, dpi);
-  return {{formats::twips_to_pixels(kClientTwips.width, dpi),
-           formats::twips_to_pixels(kClientTwips.height, dpi)},
-          to_pixels(kLabelTwips, dpi),
-          picture,
-          {picture.left + kPictureBorderPixels, picture.top + kPictureBorderPixels,
-           picture.right - kPictureBorderPixels, picture.bottom - kPictureBorderPixels}};
+  const TwipsRect &client = main_window::form1::kClientRect;
+  const RECT picture = to_pixels(main_window::picture1::kPosition, dpi);
+  return {
+      {formats::twips_to_pixels(client.width, dpi), formats::twips_to_pixels(client.height, dpi)},
+      to_pixels(main_window::label1::kPosition, dpi),
+      picture,
+      {picture.left + kPictureBorderPixels, picture.top + kPictureBorderPixels,
+       picture.right - kPictureBorderPixels, picture.bottom - kPictureBorderPixels}};
 }
 
 constexpr bool same_rect(const RECT &a, const RECT &b) {

@@ -15,6 +15,7 @@
 #include "formsrt/event_orders.h"
 #include "formsrt/form.h"
 #include "formsrt/project_loader.h"
+#include "main_window/form1_values.h"
 #include "tests/win32/delivery_reports.h"
 #include "tests/win32/program_event_tables.h"
 
@@ -25,8 +26,8 @@ using formsrt::DeliveryReport;
 using formsrt::Event;
 using formsrt::EventClass;
 
-constexpr std::uint16_t kLabel1 = 3;
-constexpr std::uint16_t kPicture1 = 2;
+constexpr std::uint16_t kLabel1 = main_window::label1::kControlId;
+constexpr std::uint16_t kPicture1 = main_window::picture1::kControlId;
 
 EventClass class_of(std::uint16_t control_id) {
   switch (control_id) {
