@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "formsrt/project_error.h"
 
@@ -14,8 +15,10 @@ public:
   ImageRange(const void *begin, std::size_t size)
       : begin_(reinterpret_cast<std::uintptr_t>(begin)), size_(size) {}
 
-  // The image of the module that holds `address` (the program's .exe for the
-  // descriptor), from its PE headers.
+  // The image of the loaded module that holds `address`, from its PE headers;
+  // nothing when no module holds it.
+  static std::optional<ImageRange> containing_module(const void *address);
+  // The same for the project descriptor (in the program's .exe), or ProjectError.
   static ImageRange of_module_containing(const void *address);
 
   bool contains(const void *p, std::size_t n) const {
@@ -41,5 +44,8 @@ private:
   std::uintptr_t begin_;
   std::size_t size_;
 };
+
+// Whether `address` lies in an executable section of the loaded module that holds it.
+bool lies_in_module_code(const void *address);
 
 } // namespace formsrt

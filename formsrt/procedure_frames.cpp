@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "formsrt/exported_operations.h"
+#include "formsrt/image_range.h"
 
 // call_cleanup.S
 extern "C" void run_cleanup_block(const void *cleanup, void *frame_base);
@@ -24,57 +26,17 @@ constexpr std::size_t kHandlerRecordBytes = 8;
 // descriptor reference.
 constexpr std::uint16_t kFrameWordsAfterRecord = 2;
 
-const IMAGE_NT_HEADERS32 &image_headers(HMODULE module) {
-  const auto *base = reinterpret_cast<const std::uint8_t *>(module);
-  const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-  return *reinterpret_cast<const IMAGE_NT_HEADERS32 *>(base + dos->e_lfanew);
-}
-
-HMODULE module_holding(const void *address) {
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<LPCWSTR>(address), &module))
-    return nullptr;
-  return module;
-}
-
-// Offset of [address, address + size) in the module's image, or -1 when the
-// range does not lie wholly inside it.
-std::int64_t image_offset(HMODULE module, const void *address, std::size_t size) {
-  const auto begin = reinterpret_cast<std::uintptr_t>(module);
-  const auto at = reinterpret_cast<std::uintptr_t>(address);
-  const std::size_t image_size = image_headers(module).OptionalHeader.SizeOfImage;
-  if (at < begin || size > image_size || at - begin > image_size - size)
-    return -1;
-  return static_cast<std::int64_t>(at - begin);
-}
-
-bool lies_in_code(HMODULE module, const void *address) {
-  const std::int64_t offset = image_offset(module, address, 1);
-  if (offset < 0)
-    return false;
-  const IMAGE_NT_HEADERS32 &headers = image_headers(module);
-  const IMAGE_SECTION_HEADER *section = IMAGE_FIRST_SECTION(&headers);
-  for (unsigned i = 0; i < headers.FileHeader.NumberOfSections; ++i, ++section) {
-    const std::uint32_t size = section->Misc.VirtualSize;
-    if (offset >= section->VirtualAddress && offset - section->VirtualAddress < size)
-      return (section->Characteristics & IMAGE_SCN_MEM_EXECUTE) != 0;
-  }
-  return false;
-}
-
 // The frame's procedure descriptor when it is one the handler can act on: it
 // lies in a loaded module, names two frame words after the handler record, and
 // its clean-up block lies in that module's code. Otherwise null.
 const ProcedureDescriptor *checked_descriptor(const ProcedureFrame &frame) {
   const ProcedureDescriptor *descriptor = frame.descriptor;
-  const HMODULE module = module_holding(descriptor);
-  if (module == nullptr || image_offset(module, descriptor, sizeof(*descriptor)) < 0)
+  const std::optional<ImageRange> image = ImageRange::containing_module(descriptor);
+  if (!image || !image->contains(descriptor, sizeof(*descriptor)))
     return nullptr;
   if (descriptor->frame_words != kFrameWordsAfterRecord)
     return nullptr;
-  if (!lies_in_code(module, descriptor->cleanup))
+  if (!image->contains(descriptor->cleanup, 1) || !lies_in_module_code(descriptor->cleanup))
     return nullptr;
   return descriptor;
 }

@@ -15,6 +15,7 @@ add_library(recording_formsrt SHARED
   recording_runtime/recording_runtime.cpp
   ${CMAKE_SOURCE_DIR}/formsrt/procedure_frames.cpp
   ${CMAKE_SOURCE_DIR}/formsrt/call_cleanup.S
+  ${CMAKE_SOURCE_DIR}/formsrt/image_range.cpp
   ${CMAKE_SOURCE_DIR}/formsrt/runtime_errors.cpp
   ${CMAKE_SOURCE_DIR}/formsrt/exports.def)
 set_target_properties(recording_formsrt PROPERTIES PREFIX "" OUTPUT_NAME formsrt

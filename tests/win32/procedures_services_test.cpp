@@ -5,12 +5,14 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "formsrt/exported_operations.h"
 #include "formsrt/guarded_call.h"
+#include "formsrt/image_range.h"
 #include "formsrt/runtime_errors.h"
 #include "formsrt/runtime_object.h"
 
@@ -265,6 +267,37 @@ TEST(ProcedureFrameHandlerTest, UnwindLeavesAFrameWhoseDescriptorItCannotAcceptA
     formsrt::ProcedureFrame frame = frame_with(descriptor);
     EXPECT_EQ(run_handler(&frame, EXCEPTION_UNWINDING), ExceptionContinueSearch);
     EXPECT_EQ(probe_cleanup_runs, 0u);
+  }
+}
+
+// What the handler relies on to accept a descriptor and its clean-up block.
+TEST(ImageRangeTest, ContainingModuleAndCodeOfTheModuleThatHoldsAnAddress) {
+  const int on_stack = 0;
+  const auto on_heap = std::make_unique<int>(0);
+  const HMODULE program = GetModuleHandleW(nullptr);
+  struct Case {
+    const char *name;
+    const void *address;
+    HMODULE module; // nullptr: none holds it
+    bool code;
+  };
+  const Case cases[] = {
+      {"a function of this program", reinterpret_cast<const void *>(probe_cleanup), program, true},
+      {"a constant of this program", &kNotCode, program, false},
+      {"the stack", &on_stack, nullptr, false},
+      {"the heap", on_heap.get(), nullptr, false},
+      {"no address", nullptr, nullptr, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<formsrt::ImageRange> image =
+        formsrt::ImageRange::containing_module(c.address);
+    ASSERT_EQ(image.has_value(), c.module != nullptr);
+    if (image) {
+      EXPECT_EQ(image->begin(), c.module);
+      EXPECT_TRUE(image->contains(c.address, 1));
+    }
+    EXPECT_EQ(formsrt::lies_in_module_code(c.address), c.code);
   }
 }
 
