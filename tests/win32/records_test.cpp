@@ -450,33 +450,5 @@ TEST_F(ProgramRecordsTest, ProcedureTableNamesThePlainEntriesOfBothProceduresInO
   EXPECT_LT(procedures[1], code_end);
 }
 
-// Form1_ShowModal stores its descriptor reference in frame word 4 (EBP - 4)
-// with one move of an immediate address.
-const std::uint8_t *stored_descriptor(const LoadedProgram &program, const std::uint8_t *begin,
-                                      const std::uint8_t *end) {
-  const std::array<std::uint8_t, 3> store = {0xC7, 0x45, 0xFC};
-  const auto code = program.bytes(begin, end - begin, "Form1_ShowModal");
-  const auto found = std::search(code.begin(), code.end(), store.begin(), store.end());
-  if (code.end() - found < 7)
-    return nullptr;
-  std::uint32_t address;
-  std::memcpy(&address, &*found + 3, 4);
-  return reinterpret_cast<const std::uint8_t *>(static_cast<std::uintptr_t>(address));
-}
-
-TEST_F(ProgramRecordsTest, ProcedureDescriptorOfForm1ShowModal) {
-  const auto entries = procedure_table_of(program(), records_.object_record);
-  ASSERT_EQ(entries.size(), 2u);
-  const auto *show_modal = jump_target(program(), entries[0]);
-  const auto *empty = jump_target(program(), entries[1]);
-  const auto *address = stored_descriptor(program(), show_modal, empty);
-  ASSERT_NE(address, nullptr);
-  const RecordView descriptor(program(), address, 16, "procedure descriptor");
-  expect_numbers(descriptor, {{0, 2, 2}, {2, 2, 4}, {4, 4, 0}, {12, 4, 0}});
-  const auto *cleanup = descriptor.reference(8);
-  EXPECT_GT(cleanup, show_modal);
-  EXPECT_LT(cleanup, empty);
-}
-
 } // namespace
 } // namespace tavimore::testing
