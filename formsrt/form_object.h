@@ -1,7 +1,7 @@
 // The form object: the memory whose address is the form reference that a
 // form's procedures receive, and which holds the form's event sinks.
 //
-// Cell area, 72 bytes of 32-bit cells:
+// Cell area, kFormObjectSize bytes of 32-bit cells:
 //   0x00         the form's RuntimeObject
 //   0x04         the count of references taken through the event sinks
 //   0x08 - 0x44  sink cells: the cell at a source's sink position holds the
@@ -19,13 +19,14 @@
 #include <optional>
 
 #include "formsrt/project_records.h"
+#include "formsrt/runtime_classes.h"
 
 namespace formsrt {
 
 class RuntimeObject;
 
 struct FormObject {
-  static constexpr std::size_t kSize = 72;
+  static constexpr std::size_t kSize = kFormObjectSize;
   static constexpr std::uint32_t kFirstSinkPosition = 0x08;
   static constexpr std::size_t kSinkCellCount = (kSize - kFirstSinkPosition) / 4;
 
@@ -40,7 +41,7 @@ struct FormObject {
     return sink_cells[(position - kFirstSinkPosition) / 4];
   }
 };
-static_assert(sizeof(FormObject) == FormObject::kSize);
+static_assert(sizeof(FormObject) == kFormObjectSize);
 static_assert(offsetof(FormObject, sink_cells) == FormObject::kFirstSinkPosition);
 
 // The source whose event sink `sink` is, and the form object that holds it.

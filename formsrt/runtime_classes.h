@@ -1,5 +1,6 @@
 // The runtime's built-in classes as a program's records name them: class
-// identifiers and the number of events, and so of event-table slots, of each.
+// identifiers, the number of events, and so of event-table slots, of each, and the
+// size of the form object.
 #pragma once
 
 #include <array>
@@ -37,6 +38,10 @@ inline constexpr Guid kPictureBoxClassId = {
 inline constexpr std::size_t kFormEventCount = 31;
 inline constexpr std::size_t kLabelEventCount = 18;
 inline constexpr std::size_t kPictureBoxEventCount = 26;
+
+// The size in bytes of the form object, whose address a form's procedures receive as
+// the form reference; a program's form bookkeeping record gives it.
+inline constexpr std::size_t kFormObjectSize = 72;
 
 // The standard unknown interface, {00000000-0000-0000-C000-000000000046}.
 inline constexpr Guid kUnknownInterfaceId = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

@@ -14,6 +14,8 @@ namespace {
 
 using namespace formsrt;
 namespace project = tavimore::project;
+namespace label1 = tavimore::main_window::label1;
+namespace picture1 = tavimore::main_window::picture1;
 
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFF;
 constexpr std::uint32_t kLocaleEnglishUs = 0x409;
@@ -226,7 +228,7 @@ constinit const FormBookkeeping form1_bookkeeping = {
     .project = &project_bookkeeping,
     .all_ones1 = {kAllOnes, kAllOnes, kAllOnes, kAllOnes},
     .zero2 = {},
-    .object_size = 72,
+    .object_size = kFormObjectSize,
     .object_alignment = 4,
 };
 
@@ -299,9 +301,10 @@ constexpr EventSourceRecord event_source(std::size_t index, std::uint16_t event_
 
 constinit const EventSourceRecord event_sources[3] = {
     event_source(0, kFormEventCount, kFormClassId, kNoSource, kNoSource, &form_events, "Form"),
-    event_source(1, kLabelEventCount, kLabelClassId, 3, 3, &label_events, "Label1"),
-    event_source(2, kPictureBoxEventCount, kPictureBoxClassId, 2, 3, &picture_box_events,
-                 "Picture1"),
+    event_source(1, kLabelEventCount, kLabelClassId, label1::kControlId, 3, &label_events,
+                 "Label1"),
+    event_source(2, kPictureBoxEventCount, kPictureBoxClassId, picture1::kControlId, 3,
+                 &picture_box_events, "Picture1"),
 };
 
 // Every slot is empty: no event leads to a procedure of the program.

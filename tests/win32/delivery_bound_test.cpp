@@ -18,6 +18,7 @@
 #include "formsrt/guarded_call.h"
 #include "formsrt/project_error.h"
 #include "formsrt/runtime_errors.h"
+#include "main_window/form1_values.h"
 #include "tests/win32/delivery_project.h"
 #include "tests/win32/delivery_reports.h"
 
@@ -35,8 +36,10 @@ struct SourceOf {
 };
 
 constexpr SourceOf kForm{kFormSource, formsrt::kFormSourceId, EventClass::Form, test_form_entry};
-constexpr SourceOf kLabel{kLabelSource, 3, EventClass::Label, test_label_entry};
-constexpr SourceOf kPicture{kPictureSource, 2, EventClass::PictureBox, test_picture_entry};
+constexpr SourceOf kLabel{kLabelSource, main_window::label1::kControlId, EventClass::Label,
+                          test_label_entry};
+constexpr SourceOf kPicture{kPictureSource, main_window::picture1::kControlId,
+                            EventClass::PictureBox, test_picture_entry};
 
 int index_of(const SourceOf &source, Event event) {
   return formsrt::event_index(formsrt::event_order(source.event_class), event);

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include "formsrt/event_binding.h"
 #include "formsrt/exported_operations.h"
+#include "formsrt/runtime_classes.h"
+#include "main_window/form1_values.h"
 #include "tests/win32/delivery_sink_positions.h"
 
 using tavimore::testing::ProcedureEnd;
@@ -41,10 +44,6 @@ namespace {
 
 TestProject project;
 
-constexpr formsrt::Guid class_id(std::uint32_t data1) {
-  return {data1, 0x6699, 0x11CF, {0xB7, 0x0C, 0x00, 0xAA, 0x00, 0x60, 0xD3, 0x93}};
-}
-
 struct SourceValues {
   std::uint32_t sink_position;
   formsrt::Guid class_id;
@@ -53,9 +52,10 @@ struct SourceValues {
 };
 
 constexpr SourceValues kSourceValues[kSourceCount] = {
-    {TEST_FORM_SINK_POSITION, class_id(0x33AD4F3A), 0xFFFF, "Form"},
-    {TEST_LABEL_SINK_POSITION, class_id(0x33AD4EDA), 3, "Label1"},
-    {TEST_PICTURE_SINK_POSITION, class_id(0x33AD4ED2), 2, "Picture1"},
+    {TEST_FORM_SINK_POSITION, formsrt::kFormClassId, formsrt::kFormSourceId, "Form"},
+    {TEST_LABEL_SINK_POSITION, formsrt::kLabelClassId, main_window::label1::kControlId, "Label1"},
+    {TEST_PICTURE_SINK_POSITION, formsrt::kPictureBoxClassId, main_window::picture1::kControlId,
+     "Picture1"},
 };
 
 template <std::size_t SlotCount>
