@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formsrt/formsrt.h"
 #include "formsrt/guarded_call.h"
@@ -44,6 +45,13 @@ struct ShowModalLayout {
   const std::uint8_t *error_handler;
 };
 
+struct ShowModalCase {
+  const char *name;
+  recording::Mode mode;
+  std::vector<Operation> operations; // in the order they are entered
+  std::uint32_t error;               // the error that reaches the caller; 0: none
+};
+
 class RecordedProceduresTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -76,6 +84,16 @@ protected:
 
   const RecordedCall &call(std::uint32_t index) const { return *call_at_(index); }
 
+  // Calls past the log's capacity show as Operation{}.
+  std::vector<Operation> recorded_operations() const {
+    std::vector<Operation> operations;
+    for (std::uint32_t i = 0; i < count_(); ++i) {
+      const RecordedCall *recorded = call_at_(i);
+      operations.push_back(recorded != nullptr ? recorded->operation : Operation{});
+    }
+    return operations;
+  }
+
   bool in_show_modal(const void *address) const {
     return address >= layout_.begin && address < layout_.end;
   }
@@ -100,82 +118,86 @@ protected:
     EXPECT_TRUE(in_show_modal(descriptor.reference(8)));
   }
 
-  static constexpr std::uint32_t kUntouched = 0xDEADBEEF;
-  static std::unique_ptr<LoadedProgram> program_;
-  recording::ConfigureRecorder configure_ = nullptr;
-  recording::RecordedCallCount count_ = nullptr;
-  recording::RecordedCallAt call_at_ = nullptr;
-  ShowModalLayout layout_{};
-};
-
-std::unique_ptr<LoadedProgram> RecordedProceduresTest::program_;
-
-const std::uint32_t kFormReferences[] = {0, 0x12345678, 0xFFFFFFFF};
-
-TEST_F(RecordedProceduresTest,
-       WhenObjVarRaisesTheHandlerFreesTheLocalVariantOnceAndNoMemberIsCalled) {
-  for (const std::uint8_t *entry : {layout_.entry, layout_.entry - 8}) {
-    for (const std::uint32_t reference : kFormReferences) {
-      SCOPED_TRACE(::testing::Message() << "reference 0x" << std::hex << reference
-                                        << (entry == layout_.entry ? " plain" : " adjusting"));
-      configure_(recording::ObjVarMode::kRaise, nullptr);
-      bool raised = false;
-      const GuardedOutcome outcome = show_modal(entry, reference, &raised);
-      EXPECT_TRUE(raised);
+  // On the normal path Form1_ShowModal calls Show with one VT_I4 1, frees the variant and
+  // gives 0; after an error the runtime's handler frees the variant and the error passes on.
+  void check_show_modal(const ShowModalCase &c, const std::uint8_t *entry,
+                        std::uint32_t reference) {
+    configure_(c.mode, &test_object_);
+    bool raised = c.error == 0;
+    const GuardedOutcome outcome = show_modal(entry, reference, &raised);
+    EXPECT_EQ(raised, c.error != 0);
+    if (c.error != 0) {
       EXPECT_EQ(outcome.exception_code, formsrt::kRuntimeErrorCode);
-      EXPECT_EQ(outcome.parameters[0], formsrt::kErrNoObject);
-      EXPECT_EQ(outcome.result, kUntouched);
-
-      ASSERT_EQ(count_(), 2u);
-      const RecordedCall &objvar = call(0);
-      const RecordedCall &freevar = call(1);
-      ASSERT_EQ(objvar.operation, Operation::kObjVar);
-      expect_frame_at_objvar(objvar, outcome);
-      ASSERT_EQ(freevar.operation, Operation::kFreeVar);
-      EXPECT_EQ(freevar.variant, objvar.variant);
-      EXPECT_TRUE(in_show_modal(freevar.return_address));
-      EXPECT_EQ(module_holding(freevar.caller_return_address), GetModuleHandleW(L"formsrt.dll"))
-          << "the clean-up block was not entered by the runtime's handler";
-    }
-  }
-}
-
-TEST_F(RecordedProceduresTest, WithAnObjectItCallsShowWithOneI4ThenFreesTheVariantAndGivesZero) {
-  int test_object = 0;
-  for (const std::uint8_t *entry : {layout_.entry, layout_.entry - 8}) {
-    for (const std::uint32_t reference : kFormReferences) {
-      SCOPED_TRACE(::testing::Message() << "reference 0x" << std::hex << reference
-                                        << (entry == layout_.entry ? " plain" : " adjusting"));
-      configure_(recording::ObjVarMode::kGiveObject, &test_object);
-      bool raised = true;
-      const GuardedOutcome outcome = show_modal(entry, reference, &raised);
-      EXPECT_FALSE(raised);
+      EXPECT_EQ(outcome.parameters[0], c.error);
+      EXPECT_EQ(outcome.result, kUntouched) << "a result was given";
+    } else {
       EXPECT_EQ(outcome.result, 0u);
       EXPECT_EQ(outcome.stack_balanced, 1u);
       EXPECT_EQ(outcome.chain_head_after_return, outcome.guard_record);
+    }
 
-      ASSERT_EQ(count_(), 3u);
-      const RecordedCall &objvar = call(0);
+    ASSERT_EQ(recorded_operations(), c.operations);
+    const RecordedCall &objvar = call(0);
+    expect_frame_at_objvar(objvar, outcome);
+
+    if (c.operations[1] == Operation::kLateMemCall) {
       const RecordedCall &member = call(1);
-      const RecordedCall &freevar = call(2);
-      ASSERT_EQ(objvar.operation, Operation::kObjVar);
-      expect_frame_at_objvar(objvar, outcome);
-
-      ASSERT_EQ(member.operation, Operation::kLateMemCall);
-      EXPECT_EQ(member.object, &test_object);
+      EXPECT_EQ(member.object, &test_object_);
       EXPECT_EQ(std::u16string(member.name), u"Show");
       EXPECT_EQ(member.count, 1);
       EXPECT_EQ(member.arguments[0].type, formsrt::kVtI4);
       EXPECT_EQ(member.arguments[0].reserved1, 0);
       EXPECT_EQ(member.arguments[0].i4, 1);
       EXPECT_TRUE(in_show_modal(member.return_address));
+    }
 
-      ASSERT_EQ(freevar.operation, Operation::kFreeVar);
-      EXPECT_EQ(freevar.variant, objvar.variant);
+    const RecordedCall &freevar = call(c.operations.size() - 1);
+    EXPECT_EQ(freevar.variant, objvar.variant);
+    EXPECT_TRUE(in_show_modal(freevar.return_address));
+    if (c.error != 0)
+      EXPECT_EQ(module_holding(freevar.caller_return_address), GetModuleHandleW(L"formsrt.dll"))
+          << "the clean-up block was not entered by the runtime's handler";
+    else
       EXPECT_TRUE(in_show_modal(freevar.caller_return_address))
           << "the clean-up block was not entered by the normal path";
-    }
   }
+
+  static constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+  static std::unique_ptr<LoadedProgram> program_;
+  recording::ConfigureRecorder configure_ = nullptr;
+  recording::RecordedCallCount count_ = nullptr;
+  recording::RecordedCallAt call_at_ = nullptr;
+  ShowModalLayout layout_{};
+  int test_object_ = 0; // what ObjVar gives, when it gives an object
+};
+
+std::unique_ptr<LoadedProgram> RecordedProceduresTest::program_;
+
+const std::uint32_t kFormReferences[] = {0, 0x12345678, 0xFFFFFFFF};
+
+const ShowModalCase kShowModalCases[] = {
+    {"ObjVar raises",
+     recording::Mode::kObjVarRaises,
+     {Operation::kObjVar, Operation::kFreeVar},
+     formsrt::kErrNoObject},
+    {"LateMemCall raises",
+     recording::Mode::kLateMemCallRaises,
+     {Operation::kObjVar, Operation::kLateMemCall, Operation::kFreeVar},
+     formsrt::kErrUnknownObject},
+    {"an object",
+     recording::Mode::kGiveObject,
+     {Operation::kObjVar, Operation::kLateMemCall, Operation::kFreeVar},
+     0},
+};
+
+TEST_F(RecordedProceduresTest, CallsShowThenFreesTheLocalVariantOnceOnEveryPath) {
+  for (const ShowModalCase &c : kShowModalCases)
+    for (const std::uint8_t *entry : {layout_.entry, layout_.entry - 8})
+      for (const std::uint32_t reference : kFormReferences) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", reference 0x" << std::hex << reference
+                                          << (entry == layout_.entry ? " plain" : " adjusting"));
+        check_show_modal(c, entry, reference);
+      }
 }
 
 } // namespace

@@ -12,8 +12,11 @@ namespace tavimore::recording {
 
 enum class Operation : std::uint32_t { kObjVar = 1, kLateMemCall = 2, kFreeVar = 3 };
 
-// What ObjVar does: raise kErrNoObject, or give the configured object.
-enum class ObjVarMode : std::uint32_t { kRaise = 0, kGiveObject = 1 };
+// What the recorded operations do: ObjVar raises kErrNoObject; or ObjVar gives
+// the configured object and LateMemCall returns; or ObjVar gives it and
+// LateMemCall raises kErrUnknownObject, as the runtime does for an object not
+// its own.
+enum class Mode : std::uint32_t { kObjVarRaises = 0, kGiveObject = 1, kLateMemCallRaises = 2 };
 
 inline constexpr std::size_t kMaxNameLength = 15;
 inline constexpr std::size_t kMaxArguments = 2;
@@ -36,8 +39,8 @@ struct RecordedCall {
   formsrt::Variant arguments[kMaxArguments];
 };
 
-// Sets ObjVar's behaviour and clears the log.
-using ConfigureRecorder = void(__cdecl *)(ObjVarMode mode, void *object);
+// Sets the operations' behaviour and clears the log.
+using ConfigureRecorder = void(__cdecl *)(Mode mode, void *object);
 using RecordedCallCount = std::uint32_t(__cdecl *)();
 // The call at `index` of the log, or null past its end.
 using RecordedCallAt = const RecordedCall *(__cdecl *)(std::uint32_t index);

@@ -17,7 +17,7 @@ constexpr std::uint32_t kMaxCalls = 16;
 
 RecordedCall recorded_calls[kMaxCalls];
 std::uint32_t call_count = 0;
-ObjVarMode objvar_mode = ObjVarMode::kRaise;
+Mode mode = Mode::kObjVarRaises;
 void *given_object = nullptr;
 
 // The next entry of the log; calls past its capacity are counted, not kept.
@@ -44,8 +44,8 @@ const void *handler_chain_head() {
 
 } // namespace
 
-extern "C" __declspec(dllexport) void __cdecl recorder_configure(ObjVarMode mode, void *object) {
-  objvar_mode = mode;
+extern "C" __declspec(dllexport) void __cdecl recorder_configure(Mode new_mode, void *object) {
+  mode = new_mode;
   given_object = object;
   call_count = 0;
 }
@@ -76,25 +76,26 @@ FORMSRT_API void *__stdcall ObjVar(formsrt::Variant *variant) {
     call->chain_head = handler_chain_head();
     call->frame = *static_cast<const formsrt::ProcedureFrame *>(call->chain_head);
   }
-  if (objvar_mode == ObjVarMode::kRaise)
+  if (mode == Mode::kObjVarRaises)
     formsrt::raise_runtime_error(formsrt::kErrNoObject);
   return given_object;
 }
 
 FORMSRT_API void __cdecl LateMemCall(void *object, const char16_t *name, std::int32_t count, ...) {
-  RecordedCall *call = next_call(Operation::kLateMemCall, __builtin_return_address(0));
-  if (call == nullptr)
-    return;
-  call->object = object;
-  for (std::size_t i = 0; name != nullptr && i < kMaxNameLength && name[i] != 0; ++i)
-    call->name[i] = name[i];
-  call->count = count;
-  std::va_list list;
-  va_start(list, count);
-  const auto *arguments = reinterpret_cast<const formsrt::Variant *>(list);
-  va_end(list);
-  for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(kMaxArguments); ++i)
-    call->arguments[i] = arguments[i];
+  if (RecordedCall *call = next_call(Operation::kLateMemCall, __builtin_return_address(0))) {
+    call->object = object;
+    for (std::size_t i = 0; name != nullptr && i < kMaxNameLength && name[i] != 0; ++i)
+      call->name[i] = name[i];
+    call->count = count;
+    std::va_list list;
+    va_start(list, count);
+    const auto *arguments = reinterpret_cast<const formsrt::Variant *>(list);
+    va_end(list);
+    for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(kMaxArguments); ++i)
+      call->arguments[i] = arguments[i];
+  }
+  if (mode == Mode::kLateMemCallRaises)
+    formsrt::raise_runtime_error(formsrt::kErrUnknownObject);
 }
 
 FORMSRT_API void __stdcall FreeVar(formsrt::Variant *variant) {
