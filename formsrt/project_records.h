@@ -164,9 +164,9 @@ struct ProjectBookkeeping {
   std::uint32_t zero1;                       // 0x00
   const ObjectTable *object_table;           // 0x04
   std::uint32_t all_ones1;                   // 0x08
-  std::uint32_t object_count;                // 0x0C 1
+  std::uint32_t zero2;                       // 0x0C
   const FormBookkeeping *const *objects;     // 0x10 list of one entry
-  std::uint32_t zero2[3];                    // 0x14
+  std::uint32_t zero3[3];                    // 0x14
   std::uint32_t all_ones2[2];                // 0x20
 };
 static_assert(sizeof(ProjectBookkeeping) == 40);

@@ -216,9 +216,9 @@ constinit const ProjectBookkeeping project_bookkeeping = {
     .zero1 = 0,
     .object_table = &object_table,
     .all_ones1 = kAllOnes,
-    .object_count = 0,
+    .zero2 = 0,
     .objects = bookkeeping_list,
-    .zero2 = {},
+    .zero3 = {},
     .all_ones2 = {kAllOnes, kAllOnes},
 };
 
