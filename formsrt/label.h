@@ -19,6 +19,7 @@ public:
   Label(const tavimore::formats::Record &record, ScreenResolution resolution);
 
   std::uint16_t control_id() const { return control_id_; }
+  const std::wstring &caption() const { return caption_; }
   // In the form's client coordinates.
   const RECT &rect() const { return rect_; }
   bool contains(POINT client_point) const { return PtInRect(&rect_, client_point) != FALSE; }

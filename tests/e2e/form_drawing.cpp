@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <functional>
 
+#include "tests/e2e/dib_pixels.h"
+
 namespace tavimore::e2e {
 namespace {
+
+constexpr wchar_t kLabelText[] = L"Version 1.0.0";
+constexpr int kLabelFontPoints = 8;
+constexpr int kPointsPerInch = 72;
 
 bool inside(const RECT &rect, int x, int y) {
   return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
@@ -83,6 +89,52 @@ void check_ring(const ClientPixels &pixels, const RECT &outer, const EdgeRing &r
   }
 }
 
+// The label's text drawn here, in a label-sized bitmap: the face of the GUI's default
+// font at 8 points for the screen's resolution without smoothing, in the button-text
+// colour on system colour 11, centred from the top edge, breaking only between words.
+ClientPixels label_drawn_here(const FormLayout &layout) {
+  const int width = layout.label.right - layout.label.left;
+  const int height = layout.label.bottom - layout.label.top;
+  ClientPixels drawn(width, height);
+  HDC screen = GetDC(nullptr);
+  LOGFONTW font_spec{};
+  LOGFONTW gui_font{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui_font, &gui_font);
+  std::copy(std::begin(gui_font.lfFaceName), std::end(gui_font.lfFaceName), font_spec.lfFaceName);
+  font_spec.lfHeight = -MulDiv(kLabelFontPoints, GetDeviceCaps(screen, LOGPIXELSY), kPointsPerInch);
+  font_spec.lfQuality = NONANTIALIASED_QUALITY;
+  HFONT font = CreateFontIndirectW(&font_spec);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  const BITMAPINFO format = top_down_32_bit_format(width, height);
+  void *bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || font == nullptr) {
+    DeleteObject(font);
+    DeleteDC(dc);
+    return {};
+  }
+  const HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  const HGDIOBJ old_font = SelectObject(dc, font);
+  RECT area = {0, 0, width, height};
+  HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_INACTIVEBORDER));
+  FillRect(dc, &area, background);
+  DeleteObject(background);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  DrawTextW(dc, kLabelText, -1, &area, DT_TOP | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  GdiFlush();
+  const auto *pixels = static_cast<const DWORD *>(bits);
+  for (int i = 0; i < width * height; ++i)
+    drawn.data()[i] = colour_of_dib_pixel(pixels[i]);
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteObject(font);
+  DeleteDC(dc);
+  return drawn;
+}
+
 } // namespace
 
 std::string colour_text(COLORREF colour) {
@@ -117,7 +169,14 @@ std::string colour_text(COLORREF colour) {
     return ::testing::AssertionFailure() << "the label's text spans columns " << text_left << " to "
                                          << text_right << ", not centred within a pixel in columns "
                                          << layout.label.left << " to " << layout.label.right - 1;
-  return ::testing::AssertionSuccess();
+  const ClientPixels drawn = label_drawn_here(layout);
+  if (drawn.width() == 0)
+    return ::testing::AssertionFailure() << "the label's text could not be drawn for comparison";
+  ColourTally text_tally("label, compared with \"Version 1.0.0\" as the probe draws it,");
+  for_each_label_pixel(pixels, layout, [&](int x, int y) {
+    text_tally.check(pixels, x, y, drawn.at(x - layout.label.left, y - layout.label.top));
+  });
+  return text_tally.result();
 }
 
 std::vector<std::pair<int, int>> label_text_points(const ClientPixels &pixels,

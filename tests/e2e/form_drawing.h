@@ -17,8 +17,9 @@ namespace tavimore::e2e {
 std::string colour_text(COLORREF colour);
 
 // Every shown pixel of the label is its background (system colour 11) or its text (the
-// button-text colour); there is text, and the middle of its columns lies within a pixel of
-// the label's middle.
+// button-text colour); there is text, the middle of its columns lies within a pixel of
+// the label's middle, and every shown pixel is that of "Version 1.0.0" as the probe draws
+// it in the label's default font.
 ::testing::AssertionResult label_shown(const ClientPixels &pixels, const FormLayout &layout);
 // The shown label pixels in the text colour, in scan order.
 std::vector<std::pair<int, int>> label_text_points(const ClientPixels &pixels,

@@ -153,11 +153,12 @@ TEST_F(ProgramFormTest, PictureBoxHoldsTheBannerAtItsNaturalSize) {
   EXPECT_EQ(dib.dsBm.bmHeight, values::banner::kHeight);
 }
 
-TEST_F(ProgramFormTest, LabelIsWindowlessAtItsStoredRectangle) {
+TEST_F(ProgramFormTest, LabelIsWindowlessAtItsStoredRectangleWithTheVersionCaption) {
   ASSERT_EQ(form_->labels().size(), 1u);
   const formsrt::Label &label = *form_->labels().front();
   EXPECT_EQ(label.control_id(), values::label1::kControlId);
   EXPECT_EQ(text_of(label.rect()), text_of(expected_rect(values::label1::kPosition)));
+  EXPECT_EQ(label.caption(), L"Version 1.0.0");
 }
 
 TEST_F(ProgramFormTest, UnloadReleasesTheWindowsAndThePicture) {
