@@ -205,24 +205,21 @@ TEST(IconImage, RejectsArtThatNoIconImageHolds) {
   EXPECT_THROW(write_icon_image(wide, kTwoColourPalette), std::invalid_argument);
 }
 
-TEST(IconGroup, ListsEachImageWithItsSizeAndId) {
-  const IconImage mono = write_icon_image(read_icon_art("01\n10\n", 2), kTwoColourPalette);
-  const IconImage colour = write_icon_image(read_icon_art("F\n", 16), kSixteenColourPalette);
-  const IconGroupMember members[] = {{7, &mono}, {300, &colour}};
-  const std::vector<std::uint8_t> group = write_icon_group(members);
+struct ExpectedGroupEntry {
+  std::uint8_t width, height, colours;
+  std::uint16_t bit_count;
+  std::uint32_t bytes;
+  std::uint16_t id;
+};
 
-  ASSERT_EQ(group.size(), 6u + 2 * 14);
+// The group's head (reserved 0, icon kind 1, image count) and its 14-byte entries.
+void expect_group_entries(const Bytes &group, std::span<const ExpectedGroupEntry> entries) {
+  ASSERT_GE(group.size(), 6 + 14 * entries.size());
   EXPECT_EQ(u16_at(group, 0), 0);
   EXPECT_EQ(u16_at(group, 2), 1);
-  EXPECT_EQ(u16_at(group, 4), 2);
-  const struct {
-    std::uint8_t width, height, colours;
-    std::uint16_t bit_count;
-    const IconImage &image;
-    std::uint16_t id;
-  } entries[] = {{2, 2, 2, 1, mono, 7}, {1, 1, 16, 4, colour, 300}};
-  for (std::size_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i);
+  EXPECT_EQ(u16_at(group, 4), entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].id);
     const std::size_t at = 6 + 14 * i;
     EXPECT_EQ(group[at], entries[i].width);
     EXPECT_EQ(group[at + 1], entries[i].height);
@@ -230,9 +227,22 @@ TEST(IconGroup, ListsEachImageWithItsSizeAndId) {
     EXPECT_EQ(group[at + 3], 0);
     EXPECT_EQ(u16_at(group, at + 4), 1);
     EXPECT_EQ(u16_at(group, at + 6), entries[i].bit_count);
-    EXPECT_EQ(u32_at(group, at + 8), entries[i].image.bytes.size());
+    EXPECT_EQ(u32_at(group, at + 8), entries[i].bytes);
     EXPECT_EQ(u16_at(group, at + 12), entries[i].id);
   }
+}
+
+TEST(IconGroup, ListsEachImageWithItsSizeAndId) {
+  const IconImage mono = write_icon_image(read_icon_art("01\n10\n", 2), kTwoColourPalette);
+  const IconImage colour = write_icon_image(read_icon_art("F\n", 16), kSixteenColourPalette);
+  const IconGroupMember members[] = {{7, &mono}, {300, &colour}};
+  const std::vector<std::uint8_t> group = write_icon_group(members);
+
+  ASSERT_EQ(group.size(), 6u + 2 * 14);
+  const ExpectedGroupEntry entries[] = {
+      {2, 2, 2, 1, static_cast<std::uint32_t>(mono.bytes.size()), 7},
+      {1, 1, 16, 4, static_cast<std::uint32_t>(colour.bytes.size()), 300}};
+  expect_group_entries(group, entries);
 }
 
 // ---- resource section and object writers -------------------------------------
@@ -433,27 +443,12 @@ void expect_version_record(Bytes record) {
 }
 
 void expect_icon_group(Bytes group, const ResourceDirectory &dir) {
-  EXPECT_EQ(u16_at(group, 0), 0);
-  EXPECT_EQ(u16_at(group, 2), 1);
-  EXPECT_EQ(u16_at(group, 4), 3);
-  const struct {
-    std::uint8_t width, height, colours;
-    std::uint16_t bit_count;
-    std::uint32_t bytes;
-    std::uint16_t id;
-  } entries[] = {
+  const ExpectedGroupEntry entries[] = {
       {32, 32, 2, 1, 304, 30001}, {32, 32, 16, 4, 744, 30002}, {16, 16, 16, 4, 296, 30003}};
+  expect_group_entries(group, entries);
   for (std::size_t i = 0; i < std::size(entries); ++i) {
     SCOPED_TRACE(entries[i].id);
     const std::size_t at = 6 + 14 * i;
-    EXPECT_EQ(group[at], entries[i].width);
-    EXPECT_EQ(group[at + 1], entries[i].height);
-    EXPECT_EQ(group[at + 2], entries[i].colours);
-    EXPECT_EQ(group[at + 3], 0);
-    EXPECT_EQ(u16_at(group, at + 4), 1);
-    EXPECT_EQ(u16_at(group, at + 6), entries[i].bit_count);
-    EXPECT_EQ(u32_at(group, at + 8), entries[i].bytes);
-    EXPECT_EQ(u16_at(group, at + 12), entries[i].id);
     for (const ResourceLeaf &leaf : dir.leaves)
       if (leaf.type == 3 && leaf.id == entries[i].id)
         EXPECT_EQ(leaf.size, u32_at(group, at + 8));
