@@ -12,6 +12,7 @@
 
 #include "formsrt/image_range.h"
 #include "formsrt/project_records.h"
+#include "formsrt/runtime_classes.h"
 
 namespace formsrt {
 
@@ -19,9 +20,6 @@ class RuntimeObject;
 struct FormObject;
 struct EventOrder;
 struct SinkOwner;
-
-// The control id that stands for the form itself.
-inline constexpr std::uint16_t kFormSourceId = 0xFFFF;
 
 class EventBinding {
 public:

@@ -43,6 +43,9 @@ inline constexpr std::size_t kPictureBoxEventCount = 26;
 // the form reference; a program's form bookkeeping record gives it.
 inline constexpr std::size_t kFormObjectSize = 72;
 
+// The control id an event-source record gives the form itself, which is no control.
+inline constexpr std::uint16_t kFormSourceId = 0xFFFF;
+
 // The standard unknown interface, {00000000-0000-0000-C000-000000000046}.
 inline constexpr Guid kUnknownInterfaceId = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 

@@ -19,7 +19,6 @@ namespace picture1 = tavimore::main_window::picture1;
 
 constexpr std::uint32_t kAllOnes = 0xFFFFFFFF;
 constexpr std::uint32_t kLocaleEnglishUs = 0x409;
-constexpr std::uint16_t kNoSource = 0xFFFF;
 constexpr std::uint16_t kProcedureCount = 2;
 
 // Sink positions in the form object rise by 4 from here, in record order.
@@ -200,7 +199,7 @@ constinit const ObjectEntries object_entries = {
             .name = object_entries.form1_name,
             .procedure_count = kProcedureCount,
             .procedure_names = object_entries.procedure_names,
-            .no_source = kNoSource,
+            .no_source = kFormSourceId,
             .type_flags = 0x18083,
             .zero2 = 0,
         },
@@ -300,11 +299,12 @@ constexpr EventSourceRecord event_source(std::size_t index, std::uint16_t event_
 }
 
 constinit const EventSourceRecord event_sources[3] = {
-    event_source(0, kFormEventCount, kFormClassId, kNoSource, kNoSource, &form_events, "Form"),
+    event_source(0, kFormEventCount, kFormClassId, kFormSourceId, kFormSourceId, &form_events,
+                 "Form"),
     event_source(1, kLabelEventCount, kLabelClassId, label1::kControlId, 3, &label_events,
-                 "Label1"),
+                 label1::kName),
     event_source(2, kPictureBoxEventCount, kPictureBoxClassId, picture1::kControlId, 3,
-                 &picture_box_events, "Picture1"),
+                 &picture_box_events, picture1::kName),
 };
 
 // Every slot is empty: no event leads to a procedure of the program.
