@@ -9,27 +9,22 @@ build=${BUILD_DIR:-$root/build}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
 exe=$build/i686/bin/Tavimore.exe
 
-make_prefix() {
-  [ -d "$WINEPREFIX" ] || (unset DISPLAY; wineboot -i >/dev/null 2>&1; wineserver -w)
-}
-
 if [ -n "${DISPLAY:-}" ]; then
   export WINEPREFIX=${WINEPREFIX:-$build/wine/prefix-run}
-  make_prefix
+  [ -d "$WINEPREFIX" ] || (unset DISPLAY; wineboot -i >/dev/null 2>&1; wineserver -w)
   exec wine "$exe"
 fi
 
-# A prefix of its own for the headless run, where Wine draws the window frame.
+# A prefix of its own for the headless run, made as the tests make theirs: with no
+# window manager, Wine draws the frame and caption bar itself.
 export WINEPREFIX=$build/wine/prefix-run-xvfb
-make_prefix
+[ -d "$WINEPREFIX" ] || "$root/tests/wine/prefix.sh" "$WINEPREFIX" 96 >/dev/null
 
 state=$build/wine/run-xvfb
 "$root/tests/wine/xvfb.sh" start "$state" >/dev/null
 DISPLAY=$(cat "$state/display")
 export DISPLAY
 trap '"$root/tests/wine/xvfb.sh" stop "$state"' EXIT
-# With no window manager, Wine draws the frame and caption bar itself.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wine "$exe" &
 app=$!
 sleep "${TAVIMORE_SCREENSHOT_DELAY:-4}"
